@@ -78,38 +78,40 @@ HRESULT loadMesh(IDirectXFileData* object, const D3DXMATRIX& matrix, DWORD optio
                  ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials,
                  DWORD* pNumMaterials) {
   Gathered next;
-  HRESULT hr = ReadMeshObject(object, options, device, next.adjacency.put(), next.materials.put(),
-                              &next.numMaterials, next.mesh.put());
+  HRESULT hr = ReadMeshObject(object, options, device, ppAdjacency ? next.adjacency.put() : nullptr,
+                              next.materials.put(), &next.numMaterials, next.mesh.put());
   if (hr == D3DXERR_LOADEDMESHASNODATA) return D3D_OK;
   if (FAILED(hr)) return hr;
   hr = transformVertices(next.mesh.get(), matrix);
   if (FAILED(hr)) return hr;
   if (!*ppMesh) {
     *ppMesh = next.mesh.detach();
-    *ppAdjacency = next.adjacency.detach();
+    if (ppAdjacency) *ppAdjacency = next.adjacency.detach();
     *ppMaterials = next.materials.detach();
     *pNumMaterials = next.numMaterials;
     return D3D_OK;
   }
   auto dataOf = [](ID3DXBuffer* b) { return b ? static_cast<const DWORD*>(b->GetBufferPointer()) : nullptr; };
   Gathered merged;
-  hr = MergeMeshes(*ppMesh, dataOf(*ppAdjacency), *ppMaterials, *pNumMaterials, next.mesh.get(),
-                   dataOf(next.adjacency.get()), next.materials.get(), next.numMaterials, device,
-                   merged.mesh.put(), merged.adjacency.put(), merged.materials.put(), &merged.numMaterials);
+  hr = MergeMeshes(*ppMesh, ppAdjacency ? dataOf(*ppAdjacency) : nullptr, *ppMaterials, *pNumMaterials,
+                   next.mesh.get(), dataOf(next.adjacency.get()), next.materials.get(), next.numMaterials,
+                   device, merged.mesh.put(), ppAdjacency ? merged.adjacency.put() : nullptr,
+                   merged.materials.put(), &merged.numMaterials);
   if (FAILED(hr)) return hr;
   (*ppMesh)->Release();
-  if (*ppAdjacency) (*ppAdjacency)->Release();
+  if (ppAdjacency && *ppAdjacency) (*ppAdjacency)->Release();
   if (*ppMaterials) (*ppMaterials)->Release();
   *ppMesh = merged.mesh.detach();
-  *ppAdjacency = merged.adjacency.detach();
+  if (ppAdjacency) *ppAdjacency = merged.adjacency.detach();
   *ppMaterials = merged.materials.detach();
   *pNumMaterials = merged.numMaterials;
   return D3D_OK;
 }
 
-// Walks the top-level objects of an opened file into `result`.
+// Walks the top-level objects of an opened file into `result`. Without `wantAdjacency` no mesh
+// builds adjacency: nobody would see it, and it costs about as much as reading the file.
 HRESULT loadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDevice8* device,
-                    Gathered& result) {
+                    bool wantAdjacency, Gathered& result) {
   for (;;) {
     Ref<IDirectXFileData> object;
     // Any failure ends the enumeration, its end as well as a broken object.
@@ -118,8 +120,8 @@ HRESULT loadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDev
     ID3DXMesh* mesh = result.mesh.detach();
     ID3DXBuffer* adjacency = result.adjacency.detach();
     ID3DXBuffer* materials = result.materials.detach();
-    HRESULT hr =
-        LoadNode(object.get(), matrix, options, device, &mesh, &adjacency, &materials, &result.numMaterials);
+    HRESULT hr = LoadNode(object.get(), matrix, options, device, &mesh, wantAdjacency ? &adjacency : nullptr,
+                          &materials, &result.numMaterials);
     result.mesh.reset(mesh);
     result.adjacency.reset(adjacency);
     result.materials.reset(materials);
@@ -156,7 +158,7 @@ HRESULT loadFrom(void* source, DXFILELOADOPTIONS from, DWORD options, IDirect3DD
   // Everything stays with the load until it has succeeded: a failed load hands out nothing.
   Gathered result;
   try {
-    hr = loadObjects(objects.get(), options, device, result);
+    hr = loadObjects(objects.get(), options, device, ppAdjacency != nullptr, result);
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }

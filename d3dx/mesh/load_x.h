@@ -18,7 +18,8 @@ HRESULT ReadMeshObject(IDirectXFileData* object, DWORD options, IDirect3DDevice8
 // One object of the file and its subtree, transformed by `matrix` (changed by a FrameTransformMatrix
 // object, which applies to what follows it in its frame). The result places hold what was gathered
 // so far (*ppMesh null before the first mesh); each further mesh replaces them by the merged
-// result, releasing the earlier objects. On failure they keep what they held.
+// result, releasing the earlier objects. On failure they keep what they held. A null ppAdjacency
+// builds no adjacency at all.
 HRESULT LoadNode(IDirectXFileData* object, D3DXMATRIX& matrix, DWORD options, IDirect3DDevice8* device,
                  ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials,
                  DWORD* pNumMaterials);

@@ -30,9 +30,17 @@ const DataNode* Document::findByName(const std::string& name) const {
 namespace {
 
 // Room for `bytes` more, grown geometrically so that many short arrays stay linear.
-void makeRoom(std::vector<uint8_t>& out, size_t bytes) {
+void makeRoom(ByteBuffer& out, size_t bytes) {
   size_t need = out.size() + bytes;
   if (need > out.capacity()) out.reserve(std::max(need, out.capacity() * 2));
+}
+
+// Appends `bytes` bytes, left for the caller to write, and returns where they start.
+uint8_t* grow(ByteBuffer& out, size_t bytes) {
+  makeRoom(out, bytes);
+  size_t at = out.size();
+  out.resize(at + bytes);
+  return out.data() + at;
 }
 
 template <typename T>
@@ -174,7 +182,7 @@ class Parser {
   }
 
   // The members of `type`, appended to `out`. `spans` (top level only) receives each member's place.
-  HRESULT body(const Template& type, int depth, std::vector<uint8_t>& out, std::vector<MemberSpan>* spans) {
+  HRESULT body(const Template& type, int depth, ByteBuffer& out, std::vector<MemberSpan>* spans) {
     if (depth > kMaxDepth || !spend()) return DXFILEERR_PARSEERROR;
     constexpr size_t kInline = 16;
     int64_t inlineValues[kInline];
@@ -220,22 +228,12 @@ class Parser {
   }
 
   // `count` elements of a primitive or of `sub`, its count already checked against the input.
-  HRESULT array(Primitive p, const Template* sub, uint64_t count, int depth, std::vector<uint8_t>& out) {
+  HRESULT array(Primitive p, const Template* sub, uint64_t count, int depth, ByteBuffer& out) {
     uint64_t perElement = 1;
     uint64_t cost = count;
     if (sub) {
       // An element template of like scalar members packs as that many values one after another.
-      if (depth + 1 <= kMaxDepth && countedList(*sub, &p)) {
-        // As body() would read each element: its count, then that many values.
-        for (uint64_t k = 0; k < count; ++k) {
-          if (!spend()) return DXFILEERR_PARSEERROR;
-          int64_t n = 0;
-          XF_TRY(value(Primitive::kDword, out, &n));
-          XF_TRY(checkCount(static_cast<uint64_t>(n), nullptr, depth + 1));
-          XF_TRY(array(p, nullptr, static_cast<uint64_t>(n), depth + 1, out));
-        }
-        return S_OK;
-      }
+      if (depth + 1 <= kMaxDepth && countedList(*sub, &p)) return countedLists(p, count, depth + 1, out);
       if (depth + 1 > kMaxDepth || !flatMembers(*sub, &p, &perElement)) {
         for (uint64_t k = 0; k < count; ++k) XF_TRY(body(*sub, depth + 1, out, nullptr));
         return S_OK;
@@ -254,10 +252,7 @@ class Parser {
     }
     budget_ -= static_cast<size_t>(cost);
     size_t width = primitiveSize(p);
-    size_t at = out.size();
-    makeRoom(out, static_cast<size_t>(values) * width);
-    out.resize(at + static_cast<size_t>(values) * width);
-    uint8_t* dst = out.data() + at;
+    uint8_t* dst = grow(out, static_cast<size_t>(values) * width);
     for (uint64_t k = 0; k < values;) {
       size_t raw = tokens_.takeRaw(p, static_cast<size_t>(values - k), dst);
       if (raw > 0) {
@@ -270,6 +265,58 @@ class Parser {
       dst += width;
       ++k;
     }
+    return S_OK;
+  }
+
+  // `count` elements of a DWORD n and n values of `p` (MeshFace and kin), spent and checked as
+  // body() and array() would read them, with the output grown in steps instead of per value.
+  HRESULT countedLists(Primitive p, uint64_t count, int depth, ByteBuffer& out) {
+    const size_t width = primitiveSize(p);
+    size_t used = out.size();
+    // Room for as many triangles when the input could hold them.
+    uint64_t triangles = count * (4 + 3 * width);
+    if (triangles <= 2 * uint64_t{tokens_.bytesLeft()}) out.resize(used + static_cast<size_t>(triangles));
+    for (uint64_t k = 0; k < count; ++k) {
+      // The element and its count value.
+      if (budget_ < 2) return DXFILEERR_PARSEERROR;
+      budget_ -= 2;
+      uint8_t head[4];
+      uint32_t n = 0;
+      if (tokens_.takeRaw(Primitive::kDword, 1, head) != 1) {
+        int64_t v = 0;
+        XF_TRY(valueAt(Primitive::kDword, head, &v));
+      }
+      std::memcpy(&n, head, 4);
+      XF_TRY(checkCount(n, nullptr, depth));
+      if (n > budget_) {
+        // Let array() spend value by value so that the budget runs out where it would.
+        out.resize(used);
+        std::memcpy(grow(out, 4), head, 4);
+        XF_TRY(array(p, nullptr, n, depth, out));
+        used = out.size();
+        continue;
+      }
+      budget_ -= n;
+      size_t need = 4 + size_t{n} * width;
+      if (out.size() - used < need) out.resize(std::max(used + need, out.size() * 2));
+      uint8_t* dst = out.data() + used;
+      std::memcpy(dst, head, 4);
+      dst += 4;
+      for (uint32_t j = 0; j < n;) {
+        size_t raw = tokens_.takeRaw(p, n - j, dst);
+        if (raw > 0) {
+          j += static_cast<uint32_t>(raw);
+          dst += raw * width;
+          continue;
+        }
+        int64_t ignored;
+        XF_TRY(valueAt(p, dst, &ignored));
+        dst += width;
+        ++j;
+      }
+      used += need;
+    }
+    out.resize(used);
     return S_OK;
   }
 
@@ -366,18 +413,18 @@ class Parser {
     return S_OK;
   }
 
-  HRESULT value(Primitive p, std::vector<uint8_t>& out, int64_t* scalar) {
+  HRESULT value(Primitive p, ByteBuffer& out, int64_t* scalar) {
     if (!spend()) return DXFILEERR_PARSEERROR;
     uint8_t bytes[8];
     if ((p == Primitive::kDword || p == Primitive::kFloat) && tokens_.takeRaw(p, 1, bytes) == 1) {
       uint32_t u;
       std::memcpy(&u, bytes, 4);
       *scalar = p == Primitive::kDword ? u : 0;
-      out.insert(out.end(), bytes, bytes + 4);
+      std::memcpy(grow(out, 4), bytes, 4);
       return S_OK;
     }
     XF_TRY(valueAt(p, bytes, scalar));
-    out.insert(out.end(), bytes, bytes + primitiveSize(p));
+    std::memcpy(grow(out, primitiveSize(p)), bytes, primitiveSize(p));
     return S_OK;
   }
 
@@ -447,7 +494,7 @@ HRESULT parseFile(const uint8_t* data, size_t size, Document* doc, bool template
   XF_TRY(parseHeader(data, size, &header));
   const uint8_t* body = data + kHeaderSize;
   size_t bodySize = size - kHeaderSize;
-  std::vector<uint8_t> inflated;
+  ByteBuffer inflated;
   if (header.compressed) {
     XF_TRY(inflateMsZip(body, bodySize, &inflated));
     body = inflated.data();

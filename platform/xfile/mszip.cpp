@@ -48,11 +48,11 @@ class Inflater {
 
 }  // namespace
 
-HRESULT inflateMsZip(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
+HRESULT inflateMsZip(const uint8_t* data, size_t size, ByteBuffer* out) {
   if (size < 4) return DXFILEERR_BADFILE;
   size_t pos = 4;  // the declared total is only a hint; each block states its own size
   Inflater inflater;
-  std::vector<uint8_t>& result = *out;
+  ByteBuffer& result = *out;
   result.clear();
   while (pos < size) {
     if (size - pos < 6) return DXFILEERR_BADFILE;

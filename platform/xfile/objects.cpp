@@ -225,7 +225,7 @@ class EnumObject final : public Counted<IDirectXFileEnumObject> {
 
 // One allocation of the size the file says it has, then read on until the end, for files that grow
 // or report no size (pipes).
-HRESULT readFile(const char* name, std::vector<uint8_t>* bytes) {
+HRESULT readFile(const char* name, ByteBuffer* bytes) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return DXFILEERR_FILENOTFOUND;
   struct stat st {};
@@ -269,7 +269,7 @@ class FileObject final : public Counted<IDirectXFile> {
     *out = nullptr;
     if (!source) return DXFILEERR_BADVALUE;
     try {
-      std::vector<uint8_t> fileBytes;
+      ByteBuffer fileBytes;
       const uint8_t* data = nullptr;
       size_t size = 0;
       switch (options & 0x0F) {

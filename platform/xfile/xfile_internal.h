@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/xfile/byte_buffer.h"
 #include "zentu/dxfile.h"
 
 namespace zentu::xfile {
@@ -36,7 +37,7 @@ inline constexpr size_t kHeaderSize = 16;
 HRESULT parseHeader(const uint8_t* data, size_t size, FormatHeader* header);
 
 // Inflates the MSZIP blocks that follow a compressed header; `data` starts right after the header.
-HRESULT inflateMsZip(const uint8_t* data, size_t size, std::vector<uint8_t>* out);
+HRESULT inflateMsZip(const uint8_t* data, size_t size, ByteBuffer* out);
 
 // ---- Tokens ----
 
@@ -239,7 +240,7 @@ struct DataNode {
   std::string name;
   GUID id{};
   bool hasId = false;
-  std::vector<uint8_t> data;
+  ByteBuffer data;
   std::vector<MemberSpan> members;
   std::vector<Child> children;
 };
