@@ -323,6 +323,16 @@ TEST_F(LoadXTest, TwoMeshesMergeWithAttributeIndexAndAdjacencyOffsets) {
   EXPECT_EQ(s.adjacency, (std::vector<DWORD>{N, N, 1, 0, N, N, N, N, 3, 2, N, N}));
   EXPECT_EQ(s.position(4).x, 5.0f);
   EXPECT_EQ(s.position(6).x, 6.0f);
+
+  // Without a place for adjacency none is built, and the merged mesh is the same.
+  std::vector<uint8_t> bytes = bytesOf(kTwoMeshes);
+  Loaded bare;
+  bare.hr = D3DXLoadMeshFromXInMemory(bytes.data(), DWORD(bytes.size()), D3DXMESH_SYSTEMMEM, device, nullptr,
+                                      bare.materials.put(), &bare.numMaterials, bare.mesh.put());
+  ASSERT_EQ(bare.hr, D3D_OK);
+  Snapshot withoutAdjacency = snapshot(bare);
+  withoutAdjacency.adjacency = s.adjacency;
+  EXPECT_TRUE(withoutAdjacency == s);
 }
 
 TEST_F(LoadXTest, FrameTransformsApplyInnermostFirstAndOnlyToWhatFollows) {
