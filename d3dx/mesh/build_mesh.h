@@ -40,13 +40,13 @@ struct LoadFace {
   uint16_t normalGroup = 0;
 };
 
-// One per triangle corner when the file gives normals per face corner.
+// One per triangle corner when the file gives normals per face corner. (Texture coordinates per
+// corner are never read, so the record carries none.)
 struct LoadCorner {
   uint32_t vertex = 0;  // file vertex index
   uint32_t face = 0;    // triangle index
-  uint8_t flags = 0;
-  float texCoord[2] = {0, 0};
   float normal[3] = {0, 0, 0};
+  uint8_t flags = 0;
 };
 
 // Per-vertex values of further components, from the file's FVFData object.

@@ -151,16 +151,16 @@ HRESULT readGeometry(const Block& b, MeshRead& m) {
 
   m.vertices = makeLoadVertices(nV);
   for (DWORD i = 0; i < nV; ++i) std::memcpy(m.vertices[i].position, b.bytes + 4 + size_t(i) * 12, 12);
-  m.faces.resize(triangles);
+  m.faces.reserve(triangles);
   for (DWORD f = 0; f < nF; ++f) {
     size_t corners = m.faceCorners[f];
     DWORD n = b.dword(corners);
     DWORD first = b.dword(corners + 4);
-    LoadFace* out = &m.faces[m.faceFirstTriangle[f]];
-    for (DWORD k = 1; k + 1 < n; ++k, ++out) {
+    for (DWORD k = 1; k + 1 < n; ++k) {
       DWORD second = b.dword(corners + 4 + 4 * size_t(k)), third = b.dword(corners + 8 + 4 * size_t(k));
       if (first >= nV || second >= nV || third >= nV) return E_FAIL;
-      out->indices[0] = first, out->indices[1] = second, out->indices[2] = third;
+      LoadFace& out = m.faces.emplace_back();
+      out.indices[0] = first, out.indices[1] = second, out.indices[2] = third;
     }
   }
   return D3D_OK;
@@ -204,8 +204,8 @@ HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
   const size_t normalsAt = 4;
   if (b.dword(at) != m.numFileFaces) return E_FAIL;
   at += 4;
-  std::vector<LoadCorner> corners(size_t(m.faces.size()) * 3);
-  LoadCorner* out = corners.data();
+  std::vector<LoadCorner> corners;
+  corners.reserve(size_t(m.faces.size()) * 3);
   for (DWORD f = 0; f < m.numFileFaces; ++f) {
     if (!b.has(at, 1, 4)) return E_FAIL;
     DWORD n = b.dword(at);
@@ -217,11 +217,11 @@ HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
       for (DWORD corner : fan) {
         DWORD normal = b.dword(at + 4 + 4 * size_t(corner));
         if (normal >= nNormals) return E_FAIL;
-        out->vertex = mesh.dword(meshCorners + 4 + 4 * size_t(corner));
-        out->face = triangle;
-        out->flags = kCornerHasNormal;
-        std::memcpy(out->normal, b.bytes + normalsAt + size_t(normal) * 12, 12);
-        ++out;
+        LoadCorner& out = corners.emplace_back();
+        out.vertex = mesh.dword(meshCorners + 4 + 4 * size_t(corner));
+        out.face = triangle;
+        out.flags = kCornerHasNormal;
+        std::memcpy(out.normal, b.bytes + normalsAt + size_t(normal) * 12, 12);
       }
     }
     at += 4 + size_t(n) * 4;

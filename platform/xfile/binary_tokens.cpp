@@ -131,6 +131,29 @@ class BinaryTokens final : public TokenSource {
     return n;
   }
 
+  // Elements wholly inside the current integer list; the list's length was checked against the
+  // bytes left, so every count read here is too.
+  size_t rawCountedLists(size_t elements, uint8_t** out, const uint8_t* end, size_t* budget) override {
+    if (listIsFloat_) return 0;
+    uint8_t* dst = *out;
+    size_t done = 0;
+    while (done < elements && listLeft_ > 0) {
+      uint32_t n;
+      std::memcpy(&n, p_, 4);
+      if (n > listLeft_ - 1) break;
+      size_t bytes = 4 + size_t{n} * 4;
+      if (static_cast<size_t>(end - dst) < bytes || *budget < 2 + size_t{n}) break;
+      std::memcpy(dst, p_, bytes);
+      dst += bytes;
+      p_ += bytes;
+      listLeft_ -= 1 + n;
+      *budget -= 2 + size_t{n};
+      ++done;
+    }
+    *out = dst;
+    return done;
+  }
+
  private:
   HRESULT step(Token* t) {
     t->kind = Tok::kEnd;

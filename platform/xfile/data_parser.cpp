@@ -276,47 +276,63 @@ class Parser {
     // Room for as many triangles when the input could hold them.
     uint64_t triangles = count * (4 + 3 * width);
     if (triangles <= 2 * uint64_t{tokens_.bytesLeft()}) out.resize(used + static_cast<size_t>(triangles));
-    for (uint64_t k = 0; k < count; ++k) {
-      // The element and its count value.
-      if (budget_ < 2) return DXFILEERR_PARSEERROR;
-      budget_ -= 2;
-      uint8_t head[4];
-      uint32_t n = 0;
-      if (tokens_.takeRaw(Primitive::kDword, 1, head) != 1) {
-        int64_t v = 0;
-        XF_TRY(valueAt(Primitive::kDword, head, &v));
-      }
-      std::memcpy(&n, head, 4);
-      XF_TRY(checkCount(n, nullptr, depth));
-      if (n > budget_) {
-        // Let array() spend value by value so that the budget runs out where it would.
-        out.resize(used);
-        std::memcpy(grow(out, 4), head, 4);
-        XF_TRY(array(p, nullptr, n, depth, out));
-        used = out.size();
-        continue;
-      }
-      budget_ -= n;
-      size_t need = 4 + size_t{n} * width;
-      if (out.size() - used < need) out.resize(std::max(used + need, out.size() * 2));
+    constexpr size_t kSlack = 4096;
+    for (uint64_t k = 0; k < count;) {
+      if (out.size() - used < kSlack) out.resize(std::max(used + kSlack, out.size() * 2));
       uint8_t* dst = out.data() + used;
-      std::memcpy(dst, head, 4);
-      dst += 4;
-      for (uint32_t j = 0; j < n;) {
-        size_t raw = tokens_.takeRaw(p, n - j, dst);
-        if (raw > 0) {
-          j += static_cast<uint32_t>(raw);
-          dst += raw * width;
-          continue;
-        }
-        int64_t ignored;
-        XF_TRY(valueAt(p, dst, &ignored));
-        dst += width;
-        ++j;
-      }
-      used += need;
+      size_t fast = tokens_.takeCountedLists(p, static_cast<size_t>(count - k), &dst, out.data() + out.size(),
+                                             &budget_);
+      used = static_cast<size_t>(dst - out.data());
+      k += fast;
+      if (fast > 0 || k == count) continue;
+      XF_TRY(countedListElement(p, depth, out, &used));
+      ++k;
     }
     out.resize(used);
+    return S_OK;
+  }
+
+  // One element of countedLists() read value by value at out[*used], the buffer grown as needed.
+  HRESULT countedListElement(Primitive p, int depth, ByteBuffer& out, size_t* used) {
+    const size_t width = primitiveSize(p);
+    // The element and its count value.
+    if (budget_ < 2) return DXFILEERR_PARSEERROR;
+    budget_ -= 2;
+    uint8_t head[4];
+    if (tokens_.takeRaw(Primitive::kDword, 1, head) != 1) {
+      int64_t v = 0;
+      XF_TRY(valueAt(Primitive::kDword, head, &v));
+    }
+    uint32_t n = 0;
+    std::memcpy(&n, head, 4);
+    XF_TRY(checkCount(n, nullptr, depth));
+    if (n > budget_) {
+      // Let array() spend value by value so that the budget runs out where it would.
+      out.resize(*used);
+      std::memcpy(grow(out, 4), head, 4);
+      XF_TRY(array(p, nullptr, n, depth, out));
+      *used = out.size();
+      return S_OK;
+    }
+    budget_ -= n;
+    size_t need = 4 + size_t{n} * width;
+    if (out.size() - *used < need) out.resize(std::max(*used + need, out.size() * 2));
+    uint8_t* dst = out.data() + *used;
+    std::memcpy(dst, head, 4);
+    dst += 4;
+    for (uint32_t j = 0; j < n;) {
+      size_t raw = tokens_.takeRaw(p, n - j, dst);
+      if (raw > 0) {
+        j += static_cast<uint32_t>(raw);
+        dst += raw * width;
+        continue;
+      }
+      int64_t ignored;
+      XF_TRY(valueAt(p, dst, &ignored));
+      dst += width;
+      ++j;
+    }
+    *used += need;
     return S_OK;
   }
 

@@ -161,6 +161,32 @@ class TextTokens final : public TokenSource {
     }
   }
 
+  size_t rawCountedLists(size_t elements, uint8_t** out, const uint8_t* end, size_t* budget) override {
+    uint8_t* dst = *out;
+    size_t done = 0;
+    while (done < elements) {
+      const uint8_t* element = p_;
+      if (static_cast<size_t>(end - dst) < 4 || *budget < 2 || decimals<uint32_t>(1, dst) != 1) {
+        p_ = element;
+        break;
+      }
+      uint32_t n;
+      std::memcpy(&n, dst, 4);
+      // A count beyond the bytes left is the exact path's error to report.
+      size_t bytes = 4 + size_t{n} * 4;
+      if (n > bytesLeft() || static_cast<size_t>(end - dst) < bytes || *budget - 2 < n ||
+          decimals<uint32_t>(n, dst + 4) != n) {
+        p_ = element;
+        break;
+      }
+      dst += bytes;
+      *budget -= 2 + size_t{n};
+      ++done;
+    }
+    *out = dst;
+    return done;
+  }
+
  private:
   // Reads values of T while each is a plain decimal that converts exactly (see shortDecimal).
   template <typename T>

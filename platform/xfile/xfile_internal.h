@@ -157,8 +157,19 @@ class TokenSource {
     return hasPeeked_ ? 0 : rawValues(p, count, out);
   }
 
+  // Copies up to `elements` whole elements of a DWORD n followed by n DWORDs (MeshFace and kin) in
+  // the GetData layout, each costing 2 + n of `*budget`. Stops before an element that is not
+  // plainly there, does not fit before `end` or costs more than is left; such an element is left
+  // unread for the caller's exact path. Returns how many were copied; `*out` and `*budget` advance.
+  size_t takeCountedLists(Primitive p, size_t elements, uint8_t** out, const uint8_t* end, size_t* budget) {
+    return hasPeeked_ || (p != Primitive::kDword && p != Primitive::kSdword)
+               ? 0
+               : rawCountedLists(elements, out, end, budget);
+  }
+
  protected:
   virtual size_t rawValues(Primitive, size_t, uint8_t*) { return 0; }
+  virtual size_t rawCountedLists(size_t, uint8_t**, const uint8_t*, size_t*) { return 0; }
 
  private:
   Token peeked_;

@@ -1,5 +1,6 @@
 // The same content as text, binary with 32- and 64-bit floats, and compressed: identical objects.
 #include <cstring>
+#include <utility>
 
 #include "xfile_test_support.h"
 #include "xfile_writer.h"
@@ -46,6 +47,52 @@ TEST_F(XFileEncodings, EveryEncodingGivesIdenticalObjects) {
   for (const Case& c : cases) {
     ASSERT_EQ(open(c.bytes, e), S_OK) << c.name;
     EXPECT_EQ(dumpAll(e.get()), reference) << c.name;
+  }
+}
+
+// Face lists take a bulk path while their elements lie plainly in the input and an exact one
+// otherwise; either way they pack alike, in text and in binary (where bare numbers gather into one
+// integer list and a separator breaks it).
+TEST_F(XFileEncodings, FaceListsPackAlikeWhateverTheirShape) {
+  struct Case {
+    const char* name;
+    const char* faces;
+    std::vector<DWORD> packed;  // the faces member
+  };
+  const Case cases[] = {
+      {"as exporters write them", "2;3;0,1,2;,4;0,1,2,3;;", {3, 0, 1, 2, 4, 0, 1, 2, 3}},
+      {"bare numbers", "2 3 0 1 2 4 0 1 2 3", {3, 0, 1, 2, 4, 0, 1, 2, 3}},
+      {"a list broken inside a face", "2 3 0 1; 2 4 0; 1 2 3", {3, 0, 1, 2, 4, 0, 1, 2, 3}},
+      {"a sign and a comment", "2;3;+0,1,2;,4;0,#c\n1,2,3;;", {3, 0, 1, 2, 4, 0, 1, 2, 3}},
+      {"an empty face and a negative index", "2;0;;,3;0,-1,2;;", {0, 3, 0, 0xFFFFFFFFu, 2}},
+  };
+  auto file = [](const char* faces) {
+    return std::string("xof 0303txt 0032\nMesh M { 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;; ") + faces + " }\n";
+  };
+  for (const Case& c : cases) {
+    std::string text = file(c.faces);
+    for (int encoding = 0; encoding < 2; ++encoding) {
+      SCOPED_TRACE(std::string(c.name) + (encoding ? ", binary" : ", text"));
+      Ref<IDirectXFileEnumObject> e;
+      ASSERT_EQ(open(encoding ? textToBinary(text, 32) : bytesOf(text), e), S_OK);
+      Ref<IDirectXFileData> mesh;
+      ASSERT_EQ(e->GetNextDataObject(mesh.out()), S_OK);
+      DWORD size = 0;
+      void* data = nullptr;
+      ASSERT_EQ(mesh->GetData("faces", &size, &data), S_OK);
+      std::vector<DWORD> packed(size / 4);
+      std::memcpy(packed.data(), data, packed.size() * 4);
+      EXPECT_EQ(packed, c.packed);
+    }
+  }
+  // A face longer than the input can hold, and fewer faces than counted.
+  const std::pair<const char*, HRESULT> broken[] = {{"1;4000000000;0;;", DXFILEERR_BADARRAYSIZE},
+                                                    {"3;3;0,1,2;;", DXFILEERR_PARSEERROR}};
+  for (const auto& [faces, code] : broken) {
+    std::string text = file(faces);
+    Ref<IDirectXFileEnumObject> e;
+    EXPECT_EQ(open(text, e), code) << faces;
+    EXPECT_EQ(open(textToBinary(text, 32), e), code) << faces << ", binary";
   }
 }
 
