@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,15 +34,17 @@ const std::string& modelFile(bool text) {
   return path;
 }
 
-void loadZentu(benchmark::State& state, bool text) {
+// `withAdjacency` asks for the adjacency too, which the loader only builds when asked.
+void loadZentu(benchmark::State& state, bool text, bool withAdjacency = false) {
   std::string path = modelFile(text);
   zentu::test::MeshDevice* device = zentu::test::createMeshDevice();
   for (auto _ : state) {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = nullptr;
+    ID3DXBuffer* adjacency = nullptr;
     DWORD count = 0;
-    if (FAILED(
-            D3DXLoadMeshFromX(path.data(), D3DXMESH_SYSTEMMEM, device, nullptr, &materials, &count, &mesh))) {
+    if (FAILED(D3DXLoadMeshFromX(path.data(), D3DXMESH_SYSTEMMEM, device,
+                                 withAdjacency ? &adjacency : nullptr, &materials, &count, &mesh))) {
       state.SkipWithError("load failed");
       break;
     }
@@ -51,6 +52,7 @@ void loadZentu(benchmark::State& state, bool text) {
       state.SkipWithError("unexpected mesh");
     mesh->Release();
     materials->Release();
+    if (adjacency) adjacency->Release();
   }
   device->Release();
 }
@@ -72,8 +74,10 @@ void readBytes(benchmark::State& state, bool text) {
   std::string path = modelFile(text);
   size_t size = 0;
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
     size = bytes.size();
     benchmark::DoNotOptimize(bytes.data());
   }
@@ -85,6 +89,12 @@ void BM_LoadText(benchmark::State& state) {
 }
 void BM_LoadBinary(benchmark::State& state) {
   loadZentu(state, false);
+}
+void BM_LoadTextWithAdjacency(benchmark::State& state) {
+  loadZentu(state, true, true);
+}
+void BM_LoadBinaryWithAdjacency(benchmark::State& state) {
+  loadZentu(state, false, true);
 }
 void BM_AssimpText(benchmark::State& state) {
   loadAssimp(state, true);
@@ -105,6 +115,8 @@ BENCHMARK(BM_ReadBytesText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssimpBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBytesBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTextWithAdjacency)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBinaryWithAdjacency)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
