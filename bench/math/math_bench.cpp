@@ -1,16 +1,21 @@
 // ns per call of the hot math operations through their public entry points, with the dispatch table
-// switched to the base, SSE and SSE2 sets in turn, next to GLM's mat4 multiply, inverse and vec4 x mat4
-// transform with the divide by w.
+// switched to the base, SSE and SSE2 sets in turn (as the dispatch installs them on this processor,
+// with the AVX forms of the matrix products where it has AVX), next to GLM's mat4 multiply, inverse
+// and vec4 x mat4 transform with the divide by w. The products are also timed with the SSE2 set's own
+// 128-bit kernels.
 #include <benchmark/benchmark.h>
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "d3dx/math/math_internal.h"
+#include "platform/system/processor.h"
 
 namespace {
 
@@ -52,6 +57,14 @@ struct SetChoice {
 };
 
 void noVariants(zentu::MathTable&) {}
+void sseAsDispatched(zentu::MathTable& t) {
+  zentu::applySseSet(t);
+  if (zentu::processorHasAvx()) zentu::applyAvxForms(t);
+}
+void sse2AsDispatched(zentu::MathTable& t) {
+  zentu::applySse2Set(t);
+  if (zentu::processorHasAvx()) zentu::applyAvxForms(t);
+}
 
 void useSet(const SetChoice& set) {
   zentu::MathTable t;
@@ -153,15 +166,27 @@ void glmTransformDivide(benchmark::State& state) {
   }
 }
 
+// On a shared machine other work only ever slows a repetition down, so the fastest repetition is the
+// steadiest figure of a few-nanosecond call; it is reported beside the median.
+void withMinimum(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min",
+                       [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  static const SetChoice sets[] = {
-      {"base", noVariants}, {"SSE", zentu::applySseSet}, {"SSE2", zentu::applySse2Set}};
+  static const SetChoice sets[] = {{"base", noVariants},
+                                   {"SSE", sseAsDispatched},
+                                   {"SSE2", sse2AsDispatched},
+                                   {"SSE2 128-bit kernels", zentu::applySse2Set}};
   struct Op {
     const char* name;
     void (*run)(benchmark::State&);
+  };
+  auto timesKernels = [](const SetChoice& set, const Op& op) {
+    return set.apply != zentu::applySse2Set || std::string(op.name) == "D3DXMatrixMultiply";
   };
   const Op ops[] = {{"D3DXMatrixMultiply", matrixMultiply},
                     {"D3DXMatrixInverse", matrixInverse},
@@ -171,19 +196,20 @@ int main(int argc, char** argv) {
                     {"D3DXQuaternionSlerp", quaternionSlerp}};
   for (const Op& op : ops) {
     for (const SetChoice& set : sets) {
+      if (!timesKernels(set, op)) continue;
       auto run = op.run;
       const SetChoice* chosen = &set;
-      benchmark::RegisterBenchmark((std::string(op.name) + "/" + set.name).c_str(),
-                                   [run, chosen](benchmark::State& state) {
-                                     useSet(*chosen);
-                                     run(state);
-                                     zentu::resetMathDispatchForTesting();
-                                   });
+      withMinimum(benchmark::RegisterBenchmark((std::string(op.name) + "/" + set.name).c_str(),
+                                               [run, chosen](benchmark::State& state) {
+                                                 useSet(*chosen);
+                                                 run(state);
+                                                 zentu::resetMathDispatchForTesting();
+                                               }));
     }
   }
-  benchmark::RegisterBenchmark("glm::mat4 multiply", glmMultiply);
-  benchmark::RegisterBenchmark("glm::inverse", glmInverse);
-  benchmark::RegisterBenchmark("glm vec4*mat4 with divide", glmTransformDivide);
+  withMinimum(benchmark::RegisterBenchmark("glm::mat4 multiply", glmMultiply));
+  withMinimum(benchmark::RegisterBenchmark("glm::inverse", glmInverse));
+  withMinimum(benchmark::RegisterBenchmark("glm vec4*mat4 with divide", glmTransformDivide));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -135,6 +135,7 @@ DWORD InitMathDispatch() {
     applySseSet(gTable);
     gKind = kProcessorSse;
   }
+  if ((gKind == kProcessorSse2 || gKind == kProcessorSse) && processorHasAvx()) applyAvxForms(gTable);
   return gKind;
 }
 

@@ -197,6 +197,9 @@ void applySseSet(MathTable& table);
 void applySse2Set(MathTable& table);
 void apply3DNowSet(MathTable& table);
 void applyExtended3DNowSet(MathTable& table);
+// The 256-bit forms of D3DXMatrixMultiply and D3DXMatrixMultiplyTranspose; the SSE and SSE2 sets take
+// them when the processor has AVX (processorHasAvx). Does nothing in builds without processor variants.
+void applyAvxForms(MathTable& table);
 
 // The feature test behind the choice of set (feature 6, 7 or 10; any other number is absent).
 bool hasProcessorFeature(DWORD feature);

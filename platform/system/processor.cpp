@@ -28,6 +28,7 @@ bool describedCpuid(const ProcessorDescription& d, uint32_t leaf, CpuidRegisters
       out->eax = d.maxStandardLeaf;
       break;
     case 1:
+      out->ecx = d.leaf1Ecx;
       out->edx = d.leaf1Edx;
       break;
     case 0x80000000u:
@@ -71,6 +72,25 @@ bool cpuidExtendedLeaf1Edx(uint32_t* edx) {
   if (!cpuid(0x80000001u, &r)) return false;
   *edx = r.edx;
   return true;
+}
+
+bool processorHasAvx() {
+  CpuidRegisters r;
+  if (!cpuid(0, &r) || r.eax == 0 || !cpuid(1, &r)) return false;
+  const uint32_t wanted = kCpuidOsXsave | kCpuidAvx;
+  if ((r.ecx & wanted) != wanted) return false;
+  uint64_t xcr0 = 0;
+  if (gProcessorOverridden) {
+    xcr0 = gProcessor.xcr0;
+  } else {
+#if defined(__x86_64__) || defined(__i386__)
+    // XGETBV is valid once OSXSAVE is set.
+    uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    xcr0 = uint64_t(high) << 32 | low;
+#endif
+  }
+  return (xcr0 & kXcr0SseAvx) == kXcr0SseAvx;
 }
 
 void setProcessorOverride(const ProcessorDescription* description) {

@@ -14,6 +14,8 @@ struct ProcessorDescription {
   bool cpuidFaults = false;
   uint32_t maxStandardLeaf = 0;   // leaf 0, EAX
   uint32_t leaf1Edx = 0;          // leaf 1, EDX
+  uint32_t leaf1Ecx = 0;          // leaf 1, ECX
+  uint64_t xcr0 = 0;              // the register states the system saves (XGETBV 0), when OSXSAVE is set
   uint32_t maxExtendedLeaf = 0;   // leaf 0x80000000, EAX
   uint32_t extendedLeaf1Edx = 0;  // leaf 0x80000001, EDX
 };
@@ -25,6 +27,11 @@ constexpr uint32_t kCpuidSse2 = 1u << 26;           // leaf 1
 constexpr uint32_t kCpuid3DNow = 1u << 31;          // leaf 0x80000001
 constexpr uint32_t kCpuidExtended3DNow = 1u << 30;  // leaf 0x80000001
 constexpr uint32_t kCpuidExtendedMmx = 1u << 22;    // leaf 0x80000001
+// ECX feature bits of leaf 1.
+constexpr uint32_t kCpuidOsXsave = 1u << 27;
+constexpr uint32_t kCpuidAvx = 1u << 28;
+// XCR0: the SSE and the upper halves of the AVX registers.
+constexpr uint64_t kXcr0SseAvx = 0x6;
 
 struct CpuidRegisters {
   uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -38,6 +45,9 @@ bool cpuid(uint32_t leaf, CpuidRegisters* out);
 bool cpuidLeaf1Edx(uint32_t* edx);
 // The EDX of leaf 0x80000001 when leaf 0x80000000 reports a highest extended leaf above 0x80000000.
 bool cpuidExtendedLeaf1Edx(uint32_t* edx);
+
+// True when the processor has AVX and the system saves the 256-bit registers across switches.
+bool processorHasAvx();
 
 // nullptr returns to the real processor. The description is copied.
 void setProcessorOverride(const ProcessorDescription* description);

@@ -13,8 +13,9 @@ namespace {
 using test::processor;
 using test::ScopedSetting;
 using test::version;
+using test::withLeaf1Ecx;
 
-enum class Set { kBase, kSse, kSse2, k3DNow, k3DNowExtended };
+enum class Set { kBase, kSse, kSse2, kSseAvx, kSse2Avx, k3DNow, k3DNowExtended };
 
 MathTable expectedTable(Set set) {
   MathTable t;
@@ -27,6 +28,14 @@ MathTable expectedTable(Set set) {
       break;
     case Set::kSse2:
       applySse2Set(t);
+      break;
+    case Set::kSseAvx:
+      applySseSet(t);
+      applyAvxForms(t);
+      break;
+    case Set::kSse2Avx:
+      applySse2Set(t);
+      applyAvxForms(t);
       break;
     case Set::k3DNow:
       apply3DNowSet(t);
@@ -110,6 +119,12 @@ TEST_F(DispatchTest, ChoiceOverSettingsProcessorAndVersion) {
   noLeaf1.maxStandardLeaf = 0;
   ProcessorDescription faults = processor(sse2);
   faults.cpuidFaults = true;
+  const uint32_t avx = kCpuidAvx | kCpuidOsXsave;
+  const ProcessorDescription sse2Avx = withLeaf1Ecx(processor(sse2), avx, kXcr0SseAvx),
+                             sseAvx = withLeaf1Ecx(processor(sse), avx, kXcr0SseAvx),
+                             avxUnsaved = withLeaf1Ecx(processor(sse2), avx, 0x3),
+                             avxNoXsave = withLeaf1Ecx(processor(sse2), kCpuidAvx, kXcr0SseAvx),
+                             threeDNowAvx = withLeaf1Ecx(processor(sse, allThreeDNow), avx, kXcr0SseAvx);
   const OsVersionInfo nt = version(kPlatformNt, 5, 1, 2600), win95 = version(kPlatformWin9x, 4, 0, 950),
                       win98 = version(kPlatformWin9x, 4, 10, 1998);
   struct Case {
@@ -156,6 +171,14 @@ TEST_F(DispatchTest, ChoiceOverSettingsProcessorAndVersion) {
       {"version query fails", nullptr, nullptr, processor(sse2), nt, true, kProcessorBase, Set::kBase},
       {"highest standard leaf 0", nullptr, nullptr, noLeaf1, nt, false, kProcessorBase, Set::kBase},
       {"CPUID faults", nullptr, nullptr, faults, nt, false, kProcessorBase, Set::kBase},
+      {"SSE2 and AVX", nullptr, nullptr, sse2Avx, nt, false, kProcessorSse2, Set::kSse2Avx},
+      {"SSE and AVX", nullptr, nullptr, sseAvx, nt, false, kProcessorSse, Set::kSseAvx},
+      {"AVX whose registers the system does not save", nullptr, nullptr, avxUnsaved, nt, false,
+       kProcessorSse2, Set::kSse2},
+      {"AVX without OSXSAVE", nullptr, nullptr, avxNoXsave, nt, false, kProcessorSse2, Set::kSse2},
+      {"AVX switched off with the variants", "1", nullptr, sse2Avx, nt, false, kProcessorBase, Set::kBase},
+      {"3DNow! and AVX: no AVX forms", nullptr, nullptr, threeDNowAvx, nt, false, kProcessor3DNow,
+       Set::k3DNowExtended},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,8 +225,9 @@ TEST_F(DispatchTest, FirstCallOfAnyOperationFillsTheTable) {
   EXPECT_NE(mathProcessorKind(), kProcessorUninitialised);
   EXPECT_NEAR(ex.w, std::cos(0.5f), 1e-6);
   EXPECT_NEAR(ex.x, std::sin(0.5f), 1e-6);
+  const Set hostSet = processorHasAvx() ? Set::kSse2Avx : Set::kSse2;
   for (int i = 0; i < kMathEntryCount; ++i)
-    EXPECT_EQ(mathTableEntry(mathTable(), i), mathTableEntry(expectedTable(Set::kSse2), i)) << i;
+    EXPECT_EQ(mathTableEntry(mathTable(), i), mathTableEntry(expectedTable(hostSet), i)) << i;
 
   resetMathDispatchForTesting();
   D3DXQUATERNION a, b, c, q0(0, 0, 0, 1), q1(0, 0.6f, 0, 0.8f), q2(0, 0.8f, 0, 0.6f), q3(0, 1, 0, 0);

@@ -22,6 +22,13 @@ inline ProcessorDescription processor(uint32_t leaf1Edx, uint32_t extendedEdx = 
   return d;
 }
 
+// `d` with AVX-related leaf-1 ECX bits and the register states the system saves.
+inline ProcessorDescription withLeaf1Ecx(ProcessorDescription d, uint32_t ecx, uint64_t xcr0) {
+  d.leaf1Ecx = ecx;
+  d.xcr0 = xcr0;
+  return d;
+}
+
 inline OsVersionInfo version(DWORD platformId, DWORD major, DWORD minor, DWORD build) {
   OsVersionInfo v;
   std::memset(&v, 0, sizeof v);

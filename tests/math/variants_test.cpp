@@ -430,6 +430,25 @@ struct SetUnderTest {
   void (*apply)(MathTable&);
 };
 
+void sseWithAvxForms(MathTable& t) {
+  applySseSet(t);
+  applyAvxForms(t);
+}
+void sse2WithAvxForms(MathTable& t) {
+  applySse2Set(t);
+  applyAvxForms(t);
+}
+
+// The sets this processor can run: the AVX forms only where it has AVX.
+std::vector<SetUnderTest> runnableSets() {
+  std::vector<SetUnderTest> sets = {{"SSE", applySseSet}, {"SSE2", applySse2Set}};
+  if (processorHasAvx()) {
+    sets.push_back({"SSE with AVX forms", sseWithAvxForms});
+    sets.push_back({"SSE2 with AVX forms", sse2WithAvxForms});
+  }
+  return sets;
+}
+
 class VariantsTest : public test::DispatchStateTest {};
 
 TEST_F(VariantsTest, EveryVariantAgreesWithItsBase) {
@@ -438,8 +457,7 @@ TEST_F(VariantsTest, EveryVariantAgreesWithItsBase) {
   fillBaseSet(base);
   setMathTableForTesting(base, kProcessorBase);
   const std::vector<Inputs> inputs = inputTable();
-  const SetUnderTest sets[] = {{"SSE", applySseSet}, {"SSE2", applySse2Set}};
-  for (const SetUnderTest& set : sets) {
+  for (const SetUnderTest& set : runnableSets()) {
     MathTable table = base;
     set.apply(table);
     int compared = 0;
@@ -463,7 +481,7 @@ TEST_F(VariantsTest, EveryVariantAgreesWithItsBase) {
         EXPECT_TRUE(agrees(b, v, &why)) << why;
       }
     }
-    EXPECT_EQ(compared, std::string(set.name) == "SSE" ? 33 : 34);
+    EXPECT_EQ(compared, std::string(set.name).rfind("SSE2", 0) == 0 ? 34 : 33);
   }
 }
 
@@ -472,9 +490,10 @@ TEST_F(VariantsTest, OutputMayAliasAnInput) {
   MathTable base;
   fillBaseSet(base);
   setMathTableForTesting(base, kProcessorBase);
-  for (void (*apply)(MathTable&) : {applySseSet, applySse2Set}) {
+  for (const SetUnderTest& set : runnableSets()) {
+    SCOPED_TRACE(set.name);
     MathTable t = base;
-    apply(t);
+    set.apply(t);
     D3DXMATRIX a, b, expected;
     D3DXMatrixRotationYawPitchRoll(&a, 0.1f, 0.2f, 0.3f);
     D3DXMatrixTranslation(&b, 1, 2, 3);
@@ -484,6 +503,10 @@ TEST_F(VariantsTest, OutputMayAliasAnInput) {
     EXPECT_EQ(x, expected);
     x = b;
     t.matrixMultiply(&x, &a, &x);
+    EXPECT_EQ(x, expected);
+    t.matrixMultiplyTranspose(&expected, &a, &b);
+    x = a;
+    t.matrixMultiplyTranspose(&x, &x, &b);
     EXPECT_EQ(x, expected);
     t.matrixInverse(&expected, nullptr, &a);
     x = a;
@@ -497,6 +520,31 @@ TEST_F(VariantsTest, OutputMayAliasAnInput) {
     t.quaternionMultiply(&pq, &p, &q);
     t.quaternionMultiply(&q, &p, &q);
     EXPECT_EQ(q, pq);
+  }
+}
+
+// The AVX forms multiply and add in the portable code's order: the same bits, NaN for NaN.
+TEST_F(VariantsTest, AvxFormsGiveTheBaseBits) {
+  if (!processorHasAvx()) GTEST_SKIP() << "this processor has no AVX";
+  MathTable base, wide;
+  fillBaseSet(base);
+  fillBaseSet(wide);
+  applyAvxForms(wide);
+  if (wide.matrixMultiply == base.matrixMultiply) GTEST_SKIP() << "built without processor variants";
+  for (const Inputs& in : inputTable()) {
+    SCOPED_TRACE(in.name);
+    for (int entry : {3, 4}) {
+      Outcome b = runnerFor(entry)(mathTableEntry(base, entry), in);
+      Outcome w = runnerFor(entry)(mathTableEntry(wide, entry), in);
+      for (size_t i = 0; i < b.values.size(); ++i) {
+        if (std::isnan(b.values[i])) {
+          EXPECT_TRUE(std::isnan(w.values[i])) << mathEntryName(entry) << " component " << i;
+          continue;
+        }
+        EXPECT_EQ(floatBits(b.values[i]), floatBits(w.values[i]))
+            << mathEntryName(entry) << " component " << i;
+      }
+    }
   }
 }
 
