@@ -2,6 +2,7 @@
 // merging, frame transforms, the per-vertex children, the failure codes, the same files in every
 // encoding, and every prefix of a small file failing cleanly.
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -250,9 +251,13 @@ TEST_F(LoadXTest, CubeWithFaceNormalsSplitsEveryCorner) {
   const Vec3 faceNormal[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
   for (DWORD f = 0; f < 12; ++f)
     for (int c = 0; c < 3; ++c) {
+      // The loader scales normals with the processor's D3DXVec3Normalize, whose estimate may leave a
+      // unit normal one step below 1.
       Vec3 n = s.at<Vec3>(s.indices[3 * f + c], 12);
       const Vec3& want = faceNormal[f / 2];
-      EXPECT_TRUE(n.x == want.x && n.y == want.y && n.z == want.z) << "face " << f << " corner " << c;
+      EXPECT_TRUE(std::fabs(n.x - want.x) <= 1e-6f && std::fabs(n.y - want.y) <= 1e-6f &&
+                  std::fabs(n.z - want.z) <= 1e-6f)
+          << "face " << f << " corner " << c;
     }
   // The split copies share positions, so the faces still meet across the cube's edges.
   for (DWORD entry : s.adjacency) EXPECT_NE(entry, N);
