@@ -10,9 +10,15 @@
 
 namespace zentu {
 
-std::vector<LoadVertex> makeLoadVertices(uint32_t count) {
-  std::vector<LoadVertex> vertices(count);
-  for (uint32_t i = 0; i < count; ++i) vertices[i].baseVertex = vertices[i].next = vertices[i].fileIndex = i;
+std::vector<LoadVertex> makeLoadVertices(uint32_t count, const void* positions) {
+  std::vector<LoadVertex> vertices;
+  vertices.reserve(count);
+  const BYTE* position = static_cast<const BYTE*>(positions);
+  for (uint32_t i = 0; i < count; ++i) {
+    LoadVertex& v = vertices.emplace_back();
+    v.baseVertex = v.next = v.fileIndex = i;
+    if (position) std::memcpy(v.position, position + size_t(i) * 12, 12);
+  }
   return vertices;
 }
 
@@ -26,6 +32,10 @@ bool sameVec(const float* a, const float* b, int n) {
   for (int i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
+}
+
+bool sameNormal(const float* a, const float* b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
 // Appends a copy of vertex `of` linked into its ring right after the base vertex; returns its index.
@@ -74,16 +84,16 @@ size_t fvfDataDwords(DWORD fvf) {
 HRESULT checkRecords(const std::vector<LoadFace>& faces, const std::vector<LoadVertex>& vertices,
                      const std::vector<LoadCorner>& corners, const FvfDataRecord* fvfData,
                      const std::vector<DWORD>* fileAdjacency) {
-  size_t count = vertices.size();
+  size_t count = vertices.size(), faceCount = faces.size();
   // Every corner may split once: the grown vertex count must still fit the index type.
-  if (count + 3 * faces.size() >= kNone) return D3DXERR_INVALIDDATA;
+  if (count + 3 * faceCount >= kNone) return D3DXERR_INVALIDDATA;
   for (const LoadVertex& v : vertices)
     if (v.baseVertex >= count || v.next >= count) return D3DXERR_INVALIDDATA;
   for (const LoadFace& f : faces)
     if (!dropped(f) && (f.indices[0] >= count || f.indices[1] >= count || f.indices[2] >= count))
       return D3DXERR_INVALIDDATA;
   for (const LoadCorner& c : corners)
-    if (c.vertex >= count || c.face >= faces.size()) return D3DXERR_INVALIDDATA;
+    if (c.vertex >= count || c.face >= faceCount) return D3DXERR_INVALIDDATA;
   if (fvfData) {
     if (!fvfHasPosition(fvfData->fvf) || (fvfData->fvf & D3DFVF_PSIZE)) return D3DXERR_INVALIDDATA;
     size_t need = fvfDataDwords(fvfData->fvf), stride = fvfData->bytesPerVertex / 4, last = 0;
@@ -91,9 +101,9 @@ HRESULT checkRecords(const std::vector<LoadFace>& faces, const std::vector<LoadV
     if (stride < need || stride * last + need > fvfData->data.size()) return D3DXERR_INVALIDDATA;
   }
   if (fileAdjacency) {
-    if (fileAdjacency->size() != 3 * faces.size()) return D3DXERR_INVALIDDATA;
+    if (fileAdjacency->size() != 3 * faceCount) return D3DXERR_INVALIDDATA;
     for (DWORD neighbour : *fileAdjacency)
-      if (neighbour != kNone && neighbour >= faces.size()) return D3DXERR_INVALIDDATA;
+      if (neighbour != kNone && neighbour >= faceCount) return D3DXERR_INVALIDDATA;
   }
   return D3D_OK;
 }
@@ -152,29 +162,35 @@ void generateNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vert
 // are shared among faces that agree.
 void assignCornerNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertices,
                          const std::vector<LoadCorner>& corners) {
+  LoadFace* faceAt = faces.data();
+  LoadVertex* vertexAt = vertices.data();  // taken again whenever a copy is appended
   for (const LoadCorner& record : corners) {
-    LoadFace& face = faces[record.face];
-    if (dropped(face) || !(record.flags & kCornerHasNormal)) continue;
-    uint32_t base = vertices[record.vertex].baseVertex;
-    int c = 0;
-    while (c < 3 && vertices[face.indices[c]].baseVertex != base) ++c;
+    LoadFace& face = faceAt[record.face];
+    if (!(record.flags & kCornerHasNormal) || dropped(face)) continue;
+    uint32_t base = vertexAt[record.vertex].baseVertex;
+    int c = vertexAt[face.indices[0]].baseVertex == base   ? 0
+            : vertexAt[face.indices[1]].baseVertex == base ? 1
+            : vertexAt[face.indices[2]].baseVertex == base ? 2
+                                                           : 3;
     if (c == 3) continue;
     uint32_t v = face.indices[c];
-    if (!vertices[v].assigned) {
-      std::copy(record.normal, record.normal + 3, vertices[v].normal);
-      vertices[v].assigned = 1;
+    LoadVertex& vertex = vertexAt[v];
+    if (!vertex.assigned) {
+      std::memcpy(vertex.normal, record.normal, sizeof vertex.normal);
+      vertex.assigned = 1;
       continue;
     }
-    if (sameVec(vertices[v].normal, record.normal, 3)) continue;
-    LoadVertex candidate = vertices[v];
-    std::copy(record.normal, record.normal + 3, candidate.normal);
+    if (sameNormal(vertex.normal, record.normal)) continue;
+    LoadVertex candidate = vertex;
+    std::memcpy(candidate.normal, record.normal, sizeof candidate.normal);
     uint32_t member = findInRing(vertices, v, [&](const LoadVertex& m) {
       return m.assigned && sameVec(m.color, candidate.color, 4) &&
-             sameVec(m.texCoord, candidate.texCoord, 2) && sameVec(m.normal, candidate.normal, 3);
+             sameVec(m.texCoord, candidate.texCoord, 2) && sameNormal(m.normal, candidate.normal);
     });
     if (member == kNone) {
       candidate.assigned = 1;
       member = appendCopy(vertices, candidate);
+      vertexAt = vertices.data();
     }
     face.indices[c] = member;
   }

@@ -24,8 +24,9 @@ struct LoadVertex {
   uint32_t fileIndex = 0;    // index in the file, kept by copies; selects the vertex's FVFData values
 };
 
-// Makes `count` records for file vertices 0 .. count-1, each its own ring and base.
-std::vector<LoadVertex> makeLoadVertices(uint32_t count);
+// Makes `count` records for file vertices 0 .. count-1, each its own ring and base; with
+// `positions`, their positions are the count × 3 floats found there.
+std::vector<LoadVertex> makeLoadVertices(uint32_t count, const void* positions = nullptr);
 
 constexpr uint8_t kFaceHasMaterial = 0x04;
 constexpr uint8_t kFaceNeedsNormal = 0x08;

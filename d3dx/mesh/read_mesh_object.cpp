@@ -34,7 +34,19 @@ struct Block {
     std::memcpy(&v, bytes + offset, 4);
     return v;
   }
+  const BYTE* end() const { return bytes + size; }
 };
+
+DWORD load32(const BYTE* p) {
+  DWORD v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Whether `count` DWORDs lie between p and end.
+bool dwordsFit(const BYTE* p, const BYTE* end, size_t count) {
+  return size_t(end - p) / 4 >= count;
+}
 
 HRESULT blockOf(IDirectXFileData* object, Block& block) {
   DWORD size = 0;
@@ -120,7 +132,8 @@ struct MeshRead {
   bool hasNormals = false, hasColors = false, hasTexCoords = false;
 };
 
-// The Mesh block: vertices and polygons, triangulated.
+// The Mesh block: vertices and polygons, triangulated in one pass that checks each polygon's count
+// against the bytes left before reading it.
 HRESULT readGeometry(const Block& b, MeshRead& m) {
   if (!b.has(0, 1, 4)) return E_FAIL;
   DWORD nV = b.dword(0);
@@ -134,35 +147,35 @@ HRESULT readGeometry(const Block& b, MeshRead& m) {
 
   m.faceFirstTriangle.resize(size_t(nF) + 1);
   m.faceCorners.resize(nF);
-  size_t scan = at, triangles = 0;
+  m.faces.reserve(nF);
+  DWORD* firstTriangle = m.faceFirstTriangle.data();
+  DWORD* cornersAt = m.faceCorners.data();
+  std::vector<LoadFace>& faces = m.faces;
+  const BYTE* p = b.bytes + at;
+  const BYTE* end = b.end();
   for (DWORD f = 0; f < nF; ++f) {
-    if (!b.has(scan, 1, 4)) return E_FAIL;
-    DWORD n = b.dword(scan);
-    if (n < 3 || !b.has(scan + 4, n, 4)) return E_FAIL;
-    m.faceCorners[f] = DWORD(scan);
-    m.faceFirstTriangle[f] = DWORD(triangles);
-    triangles += n - 2;
-    scan += 4 + size_t(n) * 4;
+    if (!dwordsFit(p, end, 1)) return E_FAIL;
+    DWORD n = load32(p);
+    if (n < 3 || !dwordsFit(p + 4, end, n)) return E_FAIL;
+    cornersAt[f] = DWORD(p - b.bytes);
+    firstTriangle[f] = DWORD(faces.size());
+    const BYTE* index = p + 4;
+    DWORD first = load32(index), previous = load32(index + 4);
+    if (first >= nV || previous >= nV) return E_FAIL;
+    for (DWORD k = 2; k < n; ++k) {
+      DWORD next = load32(index + 4 * size_t(k));
+      if (next >= nV) return E_FAIL;
+      LoadFace& face = faces.emplace_back();
+      face.indices[0] = first, face.indices[1] = previous, face.indices[2] = next;
+      previous = next;
+    }
+    p = index + 4 * size_t(n);
   }
-  if (scan != b.size || triangles >= kNone) return E_FAIL;
-  m.faceFirstTriangle[nF] = DWORD(triangles);
+  if (p != end || faces.size() >= kNone) return E_FAIL;
+  firstTriangle[nF] = DWORD(faces.size());
   m.numFileVertices = nV;
   m.numFileFaces = nF;
-
-  m.vertices = makeLoadVertices(nV);
-  for (DWORD i = 0; i < nV; ++i) std::memcpy(m.vertices[i].position, b.bytes + 4 + size_t(i) * 12, 12);
-  m.faces.reserve(triangles);
-  for (DWORD f = 0; f < nF; ++f) {
-    size_t corners = m.faceCorners[f];
-    DWORD n = b.dword(corners);
-    DWORD first = b.dword(corners + 4);
-    for (DWORD k = 1; k + 1 < n; ++k) {
-      DWORD second = b.dword(corners + 4 + 4 * size_t(k)), third = b.dword(corners + 8 + 4 * size_t(k));
-      if (first >= nV || second >= nV || third >= nV) return E_FAIL;
-      LoadFace& out = m.faces.emplace_back();
-      out.indices[0] = first, out.indices[1] = second, out.indices[2] = third;
-    }
-  }
+  m.vertices = makeLoadVertices(nV, b.bytes + 4);
   return D3D_OK;
 }
 
@@ -196,35 +209,48 @@ HRESULT readColors(const Block& b, MeshRead& m) {
   return D3D_OK;
 }
 
+// Fields are written in place: a record built aside and copied in costs a stalled copy per corner.
+void addCorner(std::vector<LoadCorner>& corners, DWORD vertex, DWORD triangle, const BYTE* normal) {
+  LoadCorner& c = corners.emplace_back();
+  c.vertex = vertex;
+  c.face = triangle;
+  std::memcpy(c.normal, normal, sizeof c.normal);
+  c.flags = kCornerHasNormal;
+}
+
 HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
   if (!b.has(0, 1, 4)) return E_FAIL;
   DWORD nNormals = b.dword(0);
   size_t at = 0;
   if (!b.has(4, nNormals, 12) || !checkedAdd(4, size_t(nNormals) * 12, at) || !b.has(at, 1, 4)) return E_FAIL;
-  const size_t normalsAt = 4;
   if (b.dword(at) != m.numFileFaces) return E_FAIL;
-  at += 4;
+  const BYTE* normals = b.bytes + 4;
+  const BYTE* p = b.bytes + at + 4;
+  const BYTE* end = b.end();
+  // Every face must match its polygon, so there is one record per triangle corner.
   std::vector<LoadCorner> corners;
-  corners.reserve(size_t(m.faces.size()) * 3);
+  corners.reserve(m.faces.size() * 3);
+  const DWORD* cornersAt = m.faceCorners.data();
+  const DWORD* firstTriangle = m.faceFirstTriangle.data();
   for (DWORD f = 0; f < m.numFileFaces; ++f) {
-    if (!b.has(at, 1, 4)) return E_FAIL;
-    DWORD n = b.dword(at);
-    size_t meshCorners = m.faceCorners[f];
-    if (n < 3 || n != mesh.dword(meshCorners) || !b.has(at + 4, n, 4)) return E_FAIL;
-    DWORD triangle = m.faceFirstTriangle[f];
+    if (!dwordsFit(p, end, 1)) return E_FAIL;
+    DWORD n = load32(p);
+    const BYTE* meshFace = mesh.bytes + cornersAt[f];
+    if (n < 3 || n != load32(meshFace) || !dwordsFit(p + 4, end, n)) return E_FAIL;
+    const BYTE* normalIndex = p + 4;
+    const BYTE* vertexIndex = meshFace + 4;
+    for (DWORD j = 0; j < n; ++j)
+      if (load32(normalIndex + 4 * size_t(j)) >= nNormals) return E_FAIL;
+    auto normalOf = [&](DWORD j) { return normals + size_t(load32(normalIndex + 4 * size_t(j))) * 12; };
+    // Fans around the first corner, as the polygon was triangulated.
+    DWORD first = load32(vertexIndex), triangle = firstTriangle[f];
+    const BYTE* firstNormal = normalOf(0);
     for (DWORD k = 1; k + 1 < n; ++k, ++triangle) {
-      const DWORD fan[3] = {0, k, k + 1};
-      for (DWORD corner : fan) {
-        DWORD normal = b.dword(at + 4 + 4 * size_t(corner));
-        if (normal >= nNormals) return E_FAIL;
-        LoadCorner& out = corners.emplace_back();
-        out.vertex = mesh.dword(meshCorners + 4 + 4 * size_t(corner));
-        out.face = triangle;
-        out.flags = kCornerHasNormal;
-        std::memcpy(out.normal, b.bytes + normalsAt + size_t(normal) * 12, 12);
-      }
+      addCorner(corners, first, triangle, firstNormal);
+      addCorner(corners, load32(vertexIndex + 4 * size_t(k)), triangle, normalOf(k));
+      addCorner(corners, load32(vertexIndex + 4 * size_t(k) + 4), triangle, normalOf(k + 1));
     }
-    at += 4 + size_t(n) * 4;
+    p = normalIndex + 4 * size_t(n);
   }
   m.corners.swap(corners);
   m.hasNormals = true;
@@ -321,11 +347,17 @@ HRESULT readMaterialList(IDirectXFileData* object, const Block& b, MeshRead& m) 
   // More face indexes than faces cannot be meant for this mesh.
   if (nFaceIndexes > m.numFileFaces) return D3DXERR_INVALIDDATA;
   if (!b.has(8, nFaceIndexes, 4)) return E_FAIL;
+  const BYTE* faceMaterial = b.bytes + 8;
+  const DWORD* firstTriangle = m.faceFirstTriangle.data();
+  LoadFace* faces = m.faces.data();
+  // The attribute is set in the same pass: should the list's materials fail, the whole mesh does.
   for (DWORD f = 0; f < m.numFileFaces; ++f) {
-    DWORD material = f < nFaceIndexes ? b.dword(8 + 4 * size_t(f)) : 0;
+    DWORD material = f < nFaceIndexes ? load32(faceMaterial + 4 * size_t(f)) : 0;
     if (material >= nMaterials) return E_FAIL;
-    for (DWORD t = m.faceFirstTriangle[f]; t < m.faceFirstTriangle[f + 1]; ++t)
-      m.faces[t].materialIndex = material;
+    for (DWORD t = firstTriangle[f]; t < firstTriangle[f + 1]; ++t) {
+      faces[t].materialIndex = faces[t].attribId = material;
+      faces[t].flags |= kFaceHasMaterial;
+    }
   }
   // Records grow with the children, so a count the file does not back is never allocated.
   std::vector<D3DXMATERIAL> materials;
@@ -343,10 +375,6 @@ HRESULT readMaterialList(IDirectXFileData* object, const Block& b, MeshRead& m) 
   m.materials.swap(materials);
   m.textureNames.swap(names);
   m.hasTextureName.swap(hasNames);
-  for (LoadFace& face : m.faces) {
-    face.attribId = face.materialIndex;
-    face.flags |= kFaceHasMaterial;
-  }
   return D3D_OK;
 }
 
