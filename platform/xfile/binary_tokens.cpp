@@ -135,22 +135,29 @@ class BinaryTokens final : public TokenSource {
   // bytes left, so every count read here is too.
   size_t rawCountedLists(size_t elements, uint8_t** out, const uint8_t* end, size_t* budget) override {
     if (listIsFloat_) return 0;
-    uint8_t* dst = *out;
-    size_t done = 0;
-    while (done < elements && listLeft_ > 0) {
+    // Find where the whole elements end, then copy them in one go: they lie in the list as they are
+    // to be stored.
+    const uint8_t* start = p_;
+    const uint8_t* q = p_;
+    size_t room = static_cast<size_t>(end - *out), left = listLeft_, spend = *budget, done = 0;
+    while (done < elements && left > 0) {
       uint32_t n;
-      std::memcpy(&n, p_, 4);
-      if (n > listLeft_ - 1) break;
+      std::memcpy(&n, q, 4);
+      if (n > left - 1) break;
       size_t bytes = 4 + size_t{n} * 4;
-      if (static_cast<size_t>(end - dst) < bytes || *budget < 2 + size_t{n}) break;
-      std::memcpy(dst, p_, bytes);
-      dst += bytes;
-      p_ += bytes;
-      listLeft_ -= 1 + n;
-      *budget -= 2 + size_t{n};
+      if (room < bytes || spend < 2 + size_t{n}) break;
+      room -= bytes;
+      q += bytes;
+      left -= 1 + n;
+      spend -= 2 + size_t{n};
       ++done;
     }
-    *out = dst;
+    size_t copied = static_cast<size_t>(q - start);
+    if (copied) std::memcpy(*out, start, copied);
+    *out += copied;
+    p_ = q;
+    listLeft_ = left;
+    *budget = spend;
     return done;
   }
 
