@@ -79,6 +79,242 @@ Tok classifyName(const char* text, size_t length) {
   return Tok::kName;
 }
 
+// ---- Plain decimals in bulk ----
+
+// Byte classes of the bulk path: what lies between values, what may end one (only what cannot start
+// a GUID, an exponent or a longer token), what starts a comment.
+enum : uint8_t { kGapByte = 1, kEndsValue = 2, kCommentStart = 4 };
+
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c <= ' '; ++c) of[c] = kGapByte | kEndsValue;
+    of[static_cast<uint8_t>(',')] = kGapByte | kEndsValue;
+    of[static_cast<uint8_t>(';')] = kGapByte | kEndsValue;
+    of[static_cast<uint8_t>('}')] = kEndsValue;
+    of[static_cast<uint8_t>('#')] = kCommentStart;
+    of[static_cast<uint8_t>('/')] = kCommentStart;
+  }
+};
+constexpr ByteClasses kBytes;
+
+inline bool endsValue(uint8_t c) {
+  return kBytes.of[c] & kEndsValue;
+}
+
+// Blanks, ',' and ';' and comments from `p` on.
+inline const uint8_t* skipGaps(const uint8_t* p, const uint8_t* end) {
+  for (;;) {
+    while (p < end && (kBytes.of[*p] & kGapByte)) ++p;
+    if (p == end || !(kBytes.of[*p] & kCommentStart) || (*p == '/' && (end - p < 2 || p[1] != '/'))) return p;
+    const void* eol = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    p = eol ? static_cast<const uint8_t*>(eol) : end;
+  }
+}
+
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// Eight bytes from `p`, the first in the low byte.
+inline uint64_t loadWord(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = __builtin_bswap64(w);
+#endif
+  return w;
+}
+
+// Text with '0' taken from every byte, so that digits become their values.
+inline uint64_t digitWord(const uint8_t* p) {
+  return loadWord(p) ^ (kEachByte * '0');
+}
+
+// The high bit of every byte of a digitWord() that is not a digit. Carries run only out of bytes
+// that are neither digits nor points, so the flags are exact up to the first of those.
+inline uint64_t nonDigits(uint64_t x) {
+  return ((x + kEachByte * (0x80 - 10)) | x) & kHighBits;
+}
+
+// The high bit of every byte of a digitWord() that was a point.
+inline uint64_t pointBytes(uint64_t x) {
+  uint64_t y = x ^ (kEachByte * ('.' ^ '0'));
+  return ~(((y & ~kHighBits) + ~kHighBits) | y) & kHighBits;
+}
+
+// The value of a digitWord() of eight digits, the low byte the most significant; bytes of zero
+// count as leading zeros.
+inline uint64_t eightDigits(uint64_t x) {
+  x = (x * (10 * 256 + 1)) >> 8;
+  x = ((x & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+  return ((x & 0x0000FFFF0000FFFFu) * (10000 * (uint64_t{1} << 32) + 1)) >> 32;
+}
+
+// Powers of ten exact in a double.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// mantissa / 10^scale correctly rounded to T, when one division gives it: mantissa and power of ten
+// are exact in a double, so the quotient is the correctly rounded double. A float taken from it is
+// the correctly rounded float unless the double lies exactly halfway between two floats (the
+// decimal itself may lie off that point); such values are left to the exact path.
+template <typename T>
+inline bool exactDecimal(uint64_t mantissa, int scale, bool negative, T* out) {
+  if (mantissa > uint64_t{1} << 53 || scale > 22) return false;
+  double d = static_cast<double>(static_cast<int64_t>(mantissa)) / kPow10[scale];
+  if constexpr (sizeof(T) == 4) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if ((bits & 0x1FFFFFFF) == 0x10000000) return false;  // the first bit a float drops, alone
+  }
+  T v = static_cast<T>(d);
+  *out = negative ? -v : v;
+  return true;
+}
+
+// Stores mantissa / 10^scale, written with `digits` digits, when T takes it exactly.
+template <typename T>
+inline bool storeDecimal(uint64_t mantissa, int digits, int scale, bool negative, uint8_t* out) {
+  if constexpr (std::is_integral_v<T>) {
+    if (scale > 0 || digits > 10) return false;
+    int64_t v = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
+    if (v < -0x80000000LL || v > 0xFFFFFFFFLL) return false;
+    uint32_t u = static_cast<uint32_t>(v);
+    std::memcpy(out, &u, 4);
+  } else {
+    T v;
+    if (!exactDecimal(mantissa, scale, negative, &v)) return false;
+    std::memcpy(out, &v, sizeof(T));
+  }
+  return true;
+}
+
+// plainDecimal() a byte at a time, for numbers near the end of the input or of many digits.
+template <typename T>
+const uint8_t* plainDecimalBytewise(const uint8_t* q, const uint8_t* end, uint8_t* out) {
+  bool negative = q < end && *q == '-';
+  if (negative) ++q;
+  uint64_t mantissa = 0;
+  int digits = 0, scale = 0;
+  bool dot = false;
+  for (; q < end; ++q) {
+    unsigned d = static_cast<unsigned>(*q) - '0';
+    if (d < 10) {
+      mantissa = mantissa * 10 + d;
+      ++digits;
+      scale += dot;
+    } else if (*q == '.' && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || digits > 19 || (q < end && !endsValue(*q))) return nullptr;
+  // A point makes no integer, even with no digits after it.
+  if (std::is_integral_v<T> && dot) return nullptr;
+  return storeDecimal<T>(mantissa, digits, scale, negative, out) ? q : nullptr;
+}
+
+// `w` with the byte of the point flagged in `point` taken out; the bytes below it move up one.
+inline uint64_t withoutPoint(uint64_t w, uint64_t point) {
+  return (w & ((point >> 7) - 1)) << 8 | (w & ~((point << 1) - 1));
+}
+
+// plainDecimal() for nine to sixteen bytes of digits and points at `q`, after any sign. Returns
+// their length, or 0 to leave the number to the exact path.
+template <typename T>
+size_t plainDecimalOfTwoWords(const uint8_t* q, const uint8_t* end, bool negative, uint8_t* out) {
+  constexpr bool isInteger = std::is_integral_v<T>;
+  static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  const uint8_t* start = q - negative;
+  if (end - q < 16) {
+    const uint8_t* e = plainDecimalBytewise<T>(start, end, out);
+    return e ? static_cast<size_t>(e - q) : 0;
+  }
+  uint64_t high = digitWord(q), low = digitWord(q + 8);
+  uint64_t highPoints = isInteger ? 0 : pointBytes(high);
+  uint64_t lowPoints = isInteger ? 0 : pointBytes(low);
+  uint64_t stops = nonDigits(low) & ~lowPoints;
+  if (!stops) {
+    const uint8_t* e = plainDecimalBytewise<T>(start, end, out);
+    return e ? static_cast<size_t>(e - q) : 0;
+  }
+  // The caller saw that q[8] cannot end a number, so the low word holds one byte of it or more.
+  size_t lowLength = static_cast<size_t>(__builtin_ctzll(stops)) >> 3;
+  if (lowLength == 0 || !endsValue(q[8 + lowLength])) return 0;
+  low <<= 64 - 8 * lowLength;
+  lowPoints <<= 64 - 8 * lowLength;
+  if ((highPoints & (highPoints - 1)) || (lowPoints & (lowPoints - 1)) || (highPoints && lowPoints)) return 0;
+  int highDigits = 8, lowDigits = static_cast<int>(lowLength), scale = 0;
+  if (highPoints) {
+    high = withoutPoint(high, highPoints);
+    highDigits = 7;
+    scale = 7 - (__builtin_ctzll(highPoints) >> 3) + lowDigits;
+  } else if (lowPoints) {
+    low = withoutPoint(low, lowPoints);
+    --lowDigits;
+    scale = 7 - (__builtin_ctzll(lowPoints) >> 3);
+  }
+  uint64_t mantissa = eightDigits(high) * kScale[lowDigits] + eightDigits(low);
+  return storeDecimal<T>(mantissa, highDigits + lowDigits, scale, negative, out) ? 8 + lowLength : 0;
+}
+
+// Reads a value of T at `q` and stores it at `out` when it is a plain decimal that converts
+// exactly: mantissa and power of ten both exact in T, so one division rounds correctly. Returns
+// the end of the number, or null to leave it to the exact path. `expected` carries the length of
+// the caller's previous number (see the end).
+template <typename T>
+inline const uint8_t* plainDecimal(const uint8_t* q, const uint8_t* end, uint8_t* out, size_t& expected) {
+  constexpr bool isInteger = std::is_integral_v<T>;
+  // Up to eight bytes of digits and (for reals) points after any sign, and the byte after them.
+  if (end - q < 10) return plainDecimalBytewise<T>(q, end, out);
+  bool negative = false;
+  if (*q == '-') {
+    negative = true;
+    ++q;
+  }
+  uint64_t w = digitWord(q);
+  uint64_t points = isInteger ? 0 : pointBytes(w);
+  uint64_t stops = nonDigits(w) & ~points;
+  size_t length = 8;
+  if (stops || endsValue(q[8])) {
+    if (stops) {
+      length = static_cast<size_t>(__builtin_ctzll(stops)) >> 3;
+      if (length == 0 || !endsValue(q[length])) return nullptr;
+    }
+    w <<= 64 - 8 * length;
+    if constexpr (isInteger) {
+      // At most eight digits: always in range.
+      uint32_t u = static_cast<uint32_t>(eightDigits(w));
+      if (negative) u = 0 - u;
+      std::memcpy(out, &u, 4);
+    } else {
+      points <<= 64 - 8 * length;
+      int scale = 0;
+      if (points) {
+        // A lone point, or a second one, is the exact path's to refuse.
+        if ((points & (points - 1)) || length == 1) return nullptr;
+        w = withoutPoint(w, points);
+        scale = 7 - (__builtin_ctzll(points) >> 3);
+      }
+      T v;
+      if (!exactDecimal(eightDigits(w), scale, negative, &v)) return nullptr;
+      std::memcpy(out, &v, sizeof(T));
+    }
+  } else {
+    length = plainDecimalOfTwoWords<T>(q, end, negative, out);
+    if (length == 0) return nullptr;
+  }
+  // The end comes from `expected`, not `length`, so that finding the next value need not wait for
+  // this one's bytes: the branch on a repeated length is predicted. The empty asm keeps the
+  // compiler from folding the two back into `length`.
+  if (length != expected) {
+    asm volatile("" : "+r"(length));
+    expected = length;
+  }
+  return q + expected;
+}
+
 class TextTokens final : public TokenSource {
  public:
   TextTokens(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
@@ -162,85 +398,63 @@ class TextTokens final : public TokenSource {
   }
 
   size_t rawCountedLists(size_t elements, uint8_t** out, const uint8_t* end, size_t* budget) override {
+    // Locals: stores through `dst` could otherwise alias the members and the budget.
+    const uint8_t* p = p_;
+    const uint8_t* const input = end_;
     uint8_t* dst = *out;
+    size_t left = *budget;
     size_t done = 0;
-    while (done < elements) {
-      const uint8_t* element = p_;
-      if (static_cast<size_t>(end - dst) < 4 || *budget < 2 || decimals<uint32_t>(1, dst) != 1) {
-        p_ = element;
+    size_t countLength = 1, indexLength = 1;
+    for (; done < elements; ++done) {
+      const uint8_t* element = p;
+      if (static_cast<size_t>(end - dst) < 4 || left < 2) break;
+      p = plainDecimal<uint32_t>(skipGaps(p, input), input, dst, countLength);
+      if (!p) {
+        p = element;
         break;
       }
       uint32_t n;
       std::memcpy(&n, dst, 4);
       // A count beyond the bytes left is the exact path's error to report.
       size_t bytes = 4 + size_t{n} * 4;
-      if (n > bytesLeft() || static_cast<size_t>(end - dst) < bytes || *budget - 2 < n ||
-          decimals<uint32_t>(n, dst + 4) != n) {
-        p_ = element;
+      if (n > static_cast<size_t>(input - p) || static_cast<size_t>(end - dst) < bytes || left - 2 < n) {
+        p = element;
+        break;
+      }
+      uint8_t* value = dst + 4;
+      for (uint32_t i = 0; i < n && p; ++i, value += 4)
+        p = plainDecimal<uint32_t>(skipGaps(p, input), input, value, indexLength);
+      if (!p) {
+        p = element;
         break;
       }
       dst += bytes;
-      *budget -= 2 + size_t{n};
-      ++done;
+      left -= 2 + size_t{n};
     }
+    p_ = p;
     *out = dst;
+    *budget = left;
     return done;
   }
 
  private:
-  // Reads values of T while each is a plain decimal that converts exactly (see shortDecimal).
+  // Reads values of T while each is a plain decimal (see plainDecimal); stops at the first that
+  // is not, after the gaps before it.
   template <typename T>
   size_t decimals(size_t count, uint8_t* out) {
-    constexpr bool isInteger = std::is_integral_v<T>;
-    constexpr uint64_t kMaxMantissa = sizeof(T) == 8 ? uint64_t{1} << 53 : uint64_t{1} << 24;
-    constexpr int kMaxScale = sizeof(T) == 8 ? 22 : 10;
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t done = 0;
-    while (done < count) {
-      skipSpaceAndComments();
-      while (p_ < end_ && (*p_ == ',' || *p_ == ';')) {
-        ++p_;
-        skipSpaceAndComments();
-      }
-      const uint8_t* q = p_;
-      bool negative = q < end_ && *q == '-';
-      if (negative) ++q;
-      uint64_t mantissa = 0;
-      int digits = 0, scale = 0;
-      bool dot = false;
-      for (; q < end_; ++q) {
-        unsigned d = static_cast<unsigned>(*q) - '0';
-        if (d < 10) {
-          mantissa = mantissa * 10 + d;
-          ++digits;
-          scale += dot;
-        } else if (*q == '.' && !dot) {
-          dot = true;
-        } else {
-          break;
-        }
-      }
-      // Only what cannot start a GUID, an exponent or a longer token may follow.
-      if (digits == 0 || digits > 19 || (q<end_&& * q> ' ' && *q != ',' && *q != ';' && *q != '}')) break;
-      if constexpr (isInteger) {
-        if (dot || digits > 10) break;
-        int64_t v = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
-        if (v < -0x80000000LL || v > 0xFFFFFFFFLL) break;
-        uint32_t u = static_cast<uint32_t>(v);
-        std::memcpy(out, &u, 4);
-      } else {
-        if (mantissa > kMaxMantissa || scale > kMaxScale) break;
-        T v = static_cast<T>(mantissa) / static_cast<T>(kPow10[scale]);
-        if (negative) v = -v;
-        std::memcpy(out, &v, sizeof(T));
-      }
-      out += sizeof(T);
-      p_ = q;
-      ++done;
+    const uint8_t* p = p_;
+    const uint8_t* const end = end_;
+    uint8_t* const first = out;
+    uint8_t* const last = out + count * sizeof(T);
+    size_t length = 1;
+    for (; out != last; out += sizeof(T)) {
+      p = skipGaps(p, end);
+      const uint8_t* next = plainDecimal<T>(p, end, out, length);
+      if (!next) break;
+      p = next;
     }
-    return done;
+    p_ = p;
+    return static_cast<size_t>(out - first) / sizeof(T);
   }
 
   void skipSpaceAndComments() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "xfile_test_support.h"
 
@@ -216,6 +217,114 @@ TEST_F(XFileText, ArrayValuesMatchLoneValues) {
   const DWORD expected[] = {0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x80000000u, 7};
   for (size_t i = 0; i < std::size(expected); ++i)
     EXPECT_EQ(at<DWORD>(data, 4 + 4 * i), expected[i]) << dwords[i];
+}
+
+// Arrays are read in bulk, eight bytes at a time where that many are left. Every form must come
+// out as the exact path reads it, however long it is, whatever follows it and however near the end
+// of the input it ends.
+TEST_F(XFileText, BulkValuesWhereverTheyEnd) {
+  struct Forms {
+    const char* type;
+    const char* numbers;  // blank-separated
+  };
+  const Forms forms[] = {
+      {"FLOAT",
+       "7 1234567 12345678 123456789 1.2345678e2 16777216 16777217 0.1234567 1.2345678 1234567.5 "
+       "31.600000 4787.3062 -1234567 -12345678 -.5 .5 5. -0 0.0000000001 0.00000000001 1.5e3 "
+       "0000000000000000001 00000000000000000001 33554434 33554434.0000001 33554433.9999999 "
+       "-33554438 0.30000001192092896 123456.7890123 1.000000536441803 1.000001847743988 "
+       "1.000002682209015"},
+      {"DOUBLE",
+       "0.1 -3.25 12345678.25 123456789012345 9007199254740993 1234567.891 0.000000000000000000001"},
+      {"DWORD", "0 -7 12345678 123456789 4294967295 -2147483648 00000000001"},
+  };
+  // Gaps between the copies, comments among them; the last copy ends the input after `tail`.
+  const char* const gaps[] = {",", " # 1, 2;\n", ";// 3\n,", "\n"};
+  for (const Forms& form : forms) {
+    const std::string type = form.type;
+    std::istringstream list(form.numbers);
+    for (std::string text; list >> text;) {
+      const char* number = text.c_str();
+      const char* end = number + text.size();
+      std::string one;
+      if (type == "FLOAT") {
+        float v = 0;
+        ASSERT_EQ(std::from_chars(number, end, v).ptr, end) << number;
+        one = hexOf(&v, sizeof v);
+      } else if (type == "DOUBLE") {
+        double v = 0;
+        ASSERT_EQ(std::from_chars(number, end, v).ptr, end) << number;
+        one = hexOf(&v, sizeof v);
+      } else {
+        DWORD v = static_cast<DWORD>(std::strtoll(number, nullptr, 10));
+        one = hexOf(&v, sizeof v);
+      }
+      std::string expected = "05000000";
+      for (size_t i = 0; i <= std::size(gaps); ++i) expected += one;
+      for (int tail = 0; tail < 10; ++tail) {
+        std::string file =
+            "xof 0303txt 0032\ntemplate Values { <11111111-2222-3333-4444-555555555557> DWORD n; array " +
+            type + " v[n]; }\nValues { 5;";
+        for (const char* gap : gaps) file += text + gap;
+        file += text + "}" + std::string(tail, '\n');
+        Ref<IDirectXFileEnumObject> e;
+        ASSERT_EQ(open(file, e), S_OK) << file;
+        Ref<IDirectXFileData> d;
+        next(e.get(), d);
+        DWORD size = 0;
+        void* data = nullptr;
+        ASSERT_EQ(d->GetData(nullptr, &size, &data), S_OK) << file;
+        EXPECT_EQ(hexOf(data, size), expected) << file;
+      }
+    }
+  }
+}
+
+// What the bulk path refuses is the exact path's to read or to report, in lists of values and in
+// lists of counted lists alike.
+TEST_F(XFileText, BulkValuesRefusedAsTheExactPathRefusesThem) {
+  struct Case {
+    const char* text;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"Vector { 1.5x, 2.5, 3.5; }", DXFILEERR_PARSEERROR},
+      {"Vector { 1.5, 2/5, 3.5; }", DXFILEERR_PARSEERROR},
+      {"Vector { 1.25.5, 3.5; }", S_OK},
+      {"Vector { 1234.5678.5, 2.5; }", S_OK},
+      {"template Doubles { <11111111-2222-3333-4444-555555555558> DWORD n; array DOUBLE v[n]; }\n"
+       "Doubles { 3; 1234.5678.5, 2.25; }",
+       S_OK},
+      {"Vector { 1.5, ., 3.5; }", DXFILEERR_PARSEERROR},
+      {"Vector { 1.5, -., 3.5; }", DXFILEERR_PARSEERROR},
+      {"Vector { 1.5, /\n2.5, 3.5; }", DXFILEERR_PARSEERROR},
+      {"Vector { 1.5e, 2.5, 3.5; }", DXFILEERR_PARSEERROR},
+      {"Vector { --1, 2.5, 3.5; }", DXFILEERR_PARSEERROR},
+      {"Vector { +1, 2.5, 3.5; }", S_OK},
+      {"Vector { 1.5, 2.5, 123456789012345678901234567890; }", S_OK},
+      {"Vector { 1.5, 2.5, 3.5", DXFILEERR_PARSEERROR},
+      {"Vector { 1.5, 2.5, 3.5 ", DXFILEERR_PARSEERROR},
+      {"Vector { 1.5, 2.5, 3.5 # }", DXFILEERR_PARSEERROR},
+      {"MeshFace { 3; 0, 1, 4294967296; }", DXFILEERR_BADVALUE},
+      {"MeshFace { 3; 0, 1, -2147483649; }", DXFILEERR_BADVALUE},
+      {"MeshFace { 3; 0, 1.5, 2; }", DXFILEERR_PARSEERROR},
+      {"MeshFace { 3; 0, 1, 2x; }", DXFILEERR_PARSEERROR},
+      {"MeshFace { 3; 0, 1, 12345678901234567890123; }", DXFILEERR_PARSEERROR},
+      {"MeshFace { 3; 0, 1, 2", DXFILEERR_PARSEERROR},
+      {"Mesh { 1; 0; 0; 0;; 1; 3; 0, 0, 0;; }", S_OK},
+      {"Mesh { 1; 0; 0; 0;; 2; 3; 0, 0, 0;, 3; 0, 0, 1.0;; }", DXFILEERR_PARSEERROR},
+      {"Mesh { 1; 0; 0; 0;; 2; 3; 0, 0, 0;, 99999; 0; }", DXFILEERR_BADARRAYSIZE},
+      {"Mesh { 1; 0; 0; 0;; 2; 3; 0, 0, 0;, 2; 0, 0", DXFILEERR_PARSEERROR},
+  };
+  for (const Case& c : cases) {
+    Ref<IDirectXFileEnumObject> e;
+    HRESULT hr = open("xof 0303txt 0032\n" + std::string(c.text), e);
+    if (hr == S_OK) {
+      Ref<IDirectXFileData> d;
+      hr = e->GetNextDataObject(d.out());
+    }
+    EXPECT_EQ(hr, c.expected) << c.text;
+  }
 }
 
 TEST_F(XFileText, TemplatesOfTheFileWithEveryMemberKind) {
