@@ -135,26 +135,33 @@ class BinaryTokens final : public TokenSource {
   // bytes left, so every count read here is too.
   size_t rawCountedLists(size_t elements, uint8_t** out, const uint8_t* end, size_t* budget) override {
     if (listIsFloat_) return 0;
-    // Find where the whole elements end, then copy them in one go: they lie in the list as they are
-    // to be stored.
-    const uint8_t* start = p_;
+    // The elements lie in the list as they are to be stored: find where whole ones end and copy
+    // them a block at a time, while the block just walked is still in cache.
+    constexpr size_t kBlock = 16 * 1024;
     const uint8_t* q = p_;
-    size_t room = static_cast<size_t>(end - *out), left = listLeft_, spend = *budget, done = 0;
-    while (done < elements && left > 0) {
-      uint32_t n;
-      std::memcpy(&n, q, 4);
-      if (n > left - 1) break;
-      size_t bytes = 4 + size_t{n} * 4;
-      if (room < bytes || spend < 2 + size_t{n}) break;
-      room -= bytes;
-      q += bytes;
-      left -= 1 + n;
-      spend -= 2 + size_t{n};
-      ++done;
+    uint8_t* dst = *out;
+    size_t room = static_cast<size_t>(end - dst), left = listLeft_, spend = *budget, done = 0;
+    for (bool stop = false; !stop;) {
+      const uint8_t* start = q;
+      while (static_cast<size_t>(q - start) < kBlock) {
+        stop = done == elements || left == 0;
+        if (stop) break;
+        uint32_t n;
+        std::memcpy(&n, q, 4);
+        size_t bytes = 4 + size_t{n} * 4;
+        stop = n > left - 1 || room < bytes || spend < 2 + size_t{n};
+        if (stop) break;
+        room -= bytes;
+        q += bytes;
+        left -= 1 + n;
+        spend -= 2 + size_t{n};
+        ++done;
+      }
+      size_t copied = static_cast<size_t>(q - start);
+      if (copied) std::memcpy(dst, start, copied);
+      dst += copied;
     }
-    size_t copied = static_cast<size_t>(q - start);
-    if (copied) std::memcpy(*out, start, copied);
-    *out += copied;
+    *out = dst;
     p_ = q;
     listLeft_ = left;
     *budget = spend;
