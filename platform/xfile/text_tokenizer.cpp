@@ -260,9 +260,8 @@ size_t plainDecimalOfTwoWords(const uint8_t* q, const uint8_t* end, bool negativ
 }
 
 // Reads a value of T at `q` and stores it at `out` when it is a plain decimal that converts
-// exactly: mantissa and power of ten both exact in T, so one division rounds correctly. Returns
-// the end of the number, or null to leave it to the exact path. `expected` carries the length of
-// the caller's previous number (see the end).
+// exactly (see exactDecimal). Returns the end of the number, or null to leave it to the exact path.
+// `expected` carries the length of the caller's previous number (see the end).
 template <typename T>
 inline const uint8_t* plainDecimal(const uint8_t* q, const uint8_t* end, uint8_t* out, size_t& expected) {
   constexpr bool isInteger = std::is_integral_v<T>;
