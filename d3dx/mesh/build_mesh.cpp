@@ -34,10 +34,6 @@ bool sameVec(const float* a, const float* b, int n) {
   return true;
 }
 
-bool sameNormal(const float* a, const float* b) {
-  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-}
-
 // Appends a copy of vertex `of` linked into its ring right after the base vertex; returns its index.
 uint32_t appendCopy(std::vector<LoadVertex>& vertices, LoadVertex copy) {
   uint32_t index = uint32_t(vertices.size());
@@ -180,12 +176,12 @@ void assignCornerNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& 
       vertex.assigned = 1;
       continue;
     }
-    if (sameNormal(vertex.normal, record.normal)) continue;
+    if (sameVec(vertex.normal, record.normal, 3)) continue;
     LoadVertex candidate = vertex;
     std::memcpy(candidate.normal, record.normal, sizeof candidate.normal);
     uint32_t member = findInRing(vertices, v, [&](const LoadVertex& m) {
       return m.assigned && sameVec(m.color, candidate.color, 4) &&
-             sameVec(m.texCoord, candidate.texCoord, 2) && sameNormal(m.normal, candidate.normal);
+             sameVec(m.texCoord, candidate.texCoord, 2) && sameVec(m.normal, candidate.normal, 3);
     });
     if (member == kNone) {
       candidate.assigned = 1;
