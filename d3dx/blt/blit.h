@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "d3dx/blt/image_desc.h"
-#include "d3dx/blt/pixel_codec.h"
+#include "d3dx/pixel/image_desc.h"
+#include "d3dx/pixel/pixel_codec.h"
 
 namespace zentu {
 

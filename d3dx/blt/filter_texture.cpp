@@ -1,6 +1,7 @@
 // D3DXFilterTexture: fills the mip levels below a source level, face by face, either as a chain
 // (point and box: each level from the one above) or every level from the source level.
 #include "d3dx/blt/blit.h"
+#include "d3dx/core/ref.h"
 #include "zentu/d3dx_tex.h"
 
 namespace zentu {
@@ -9,25 +10,6 @@ namespace {
 bool powerOfTwo(UINT v) {
   return v != 0 && (v & (v - 1)) == 0;
 }
-
-// Releases an interface pointer when it goes out of scope.
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  Ref() = default;
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { reset(); }
-  void reset(T* q = nullptr) {
-    if (p) p->Release();
-    p = q;
-  }
-  T* release() {
-    T* q = p;
-    p = nullptr;
-    return q;
-  }
-};
 
 // Level `level` of face `face` (surfaces) or the volume level.
 HRESULT getSurface(IDirect3DTexture8* tex, IDirect3DCubeTexture8* cube, UINT face, UINT level,
@@ -54,19 +36,19 @@ HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTR
   HRESULT hr = D3D_OK;
   bool allPowersOfTwo = false;
   if (type == D3DRTYPE_TEXTURE) {
-    hr = pBaseTexture->QueryInterface(IID_IDirect3DTexture8, reinterpret_cast<void**>(&tex.p));
+    hr = pBaseTexture->QueryInterface(IID_IDirect3DTexture8, reinterpret_cast<void**>(tex.Put()));
     D3DSURFACE_DESC d = {};
-    if (SUCCEEDED(hr)) hr = tex.p->GetLevelDesc(0, &d);
+    if (SUCCEEDED(hr)) hr = tex.Get()->GetLevelDesc(0, &d);
     allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height);
   } else if (type == D3DRTYPE_CUBETEXTURE) {
-    hr = pBaseTexture->QueryInterface(IID_IDirect3DCubeTexture8, reinterpret_cast<void**>(&cube.p));
+    hr = pBaseTexture->QueryInterface(IID_IDirect3DCubeTexture8, reinterpret_cast<void**>(cube.Put()));
     D3DSURFACE_DESC d = {};
-    if (SUCCEEDED(hr)) hr = cube.p->GetLevelDesc(0, &d);
+    if (SUCCEEDED(hr)) hr = cube.Get()->GetLevelDesc(0, &d);
     allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height);
   } else {
-    hr = pBaseTexture->QueryInterface(IID_IDirect3DVolumeTexture8, reinterpret_cast<void**>(&vol.p));
+    hr = pBaseTexture->QueryInterface(IID_IDirect3DVolumeTexture8, reinterpret_cast<void**>(vol.Put()));
     D3DVOLUME_DESC d = {};
-    if (SUCCEEDED(hr)) hr = vol.p->GetLevelDesc(0, &d);
+    if (SUCCEEDED(hr)) hr = vol.Get()->GetLevelDesc(0, &d);
     allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height) && powerOfTwo(d.Depth);
   }
   if (FAILED(hr)) return hr;
@@ -74,38 +56,40 @@ HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTR
   if (Filter == D3DX_DEFAULT)
     Filter = allPowersOfTwo ? D3DX_FILTER_BOX : (D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER);
   // Cube faces meet at their edges: wrapping round one face would be wrong.
-  if (cube.p) Filter |= D3DX_FILTER_MIRROR;
+  if (cube.Get()) Filter |= D3DX_FILTER_MIRROR;
   if (SrcLevel == D3DX_DEFAULT) SrcLevel = 0;
   const UINT levels = pBaseTexture->GetLevelCount();
   if (SrcLevel >= levels) return D3DERR_INVALIDCALL;
   const DWORD filterType = Filter & 0xFF;
   const bool chain = filterType == D3DX_FILTER_POINT || filterType == D3DX_FILTER_BOX;
 
-  const UINT faces = cube.p ? 6 : 1;
+  const UINT faces = cube.Get() ? 6 : 1;
   for (UINT face = 0; face < faces; ++face) {
-    if (vol.p) {
+    if (vol.Get()) {
       Ref<IDirect3DVolume8> source;
-      hr = vol.p->GetVolumeLevel(SrcLevel, &source.p);
+      hr = vol.Get()->GetVolumeLevel(SrcLevel, source.Put());
       if (FAILED(hr)) return hr;
       for (UINT level = SrcLevel + 1; level < levels; ++level) {
         Ref<IDirect3DVolume8> dest;
-        hr = vol.p->GetVolumeLevel(level, &dest.p);
+        hr = vol.Get()->GetVolumeLevel(level, dest.Put());
         if (FAILED(hr)) return hr;
-        hr = D3DXLoadVolumeFromVolume(dest.p, pPalette, nullptr, source.p, pPalette, nullptr, Filter, 0);
+        hr = D3DXLoadVolumeFromVolume(dest.Get(), pPalette, nullptr, source.Get(), pPalette, nullptr, Filter,
+                                      0);
         if (FAILED(hr)) return hr;
-        if (chain) source.reset(dest.release());
+        if (chain) source.Reset(dest.Detach());
       }
     } else {
       Ref<IDirect3DSurface8> source;
-      hr = getSurface(tex.p, cube.p, face, SrcLevel, &source.p);
+      hr = getSurface(tex.Get(), cube.Get(), face, SrcLevel, source.Put());
       if (FAILED(hr)) return hr;
       for (UINT level = SrcLevel + 1; level < levels; ++level) {
         Ref<IDirect3DSurface8> dest;
-        hr = getSurface(tex.p, cube.p, face, level, &dest.p);
+        hr = getSurface(tex.Get(), cube.Get(), face, level, dest.Put());
         if (FAILED(hr)) return hr;
-        hr = D3DXLoadSurfaceFromSurface(dest.p, pPalette, nullptr, source.p, pPalette, nullptr, Filter, 0);
+        hr = D3DXLoadSurfaceFromSurface(dest.Get(), pPalette, nullptr, source.Get(), pPalette, nullptr,
+                                        Filter, 0);
         if (FAILED(hr)) return hr;
-        if (chain) source.reset(dest.release());
+        if (chain) source.Reset(dest.Detach());
       }
     }
   }

@@ -2,7 +2,7 @@
 // that cannot be written directly is read and written through a system-memory staging copy.
 #pragma once
 
-#include "d3dx/blt/image_desc.h"
+#include "d3dx/pixel/image_desc.h"
 
 namespace zentu {
 

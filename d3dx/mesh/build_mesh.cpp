@@ -309,13 +309,13 @@ HRESULT BuildMesh(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertice
   if (kept == 0 || vertices.empty()) return D3DXERR_LOADEDMESHASNODATA;
 
   Ref<ID3DXMesh> mesh;
-  if (FAILED(hr = D3DXCreateMeshFVF(kept, DWORD(vertices.size()), options, fvf, device, mesh.put())))
+  if (FAILED(hr = D3DXCreateMeshFVF(kept, DWORD(vertices.size()), options, fvf, device, mesh.Put())))
     return hr;
-  if (FAILED(hr = fillMesh(mesh.get(), faces, vertices, fvfData))) return hr;
+  if (FAILED(hr = fillMesh(mesh.Get(), faces, vertices, fvfData))) return hr;
 
   if (ppAdjacency) {
     Ref<ID3DXBuffer> adjacency;
-    if (FAILED(hr = D3DXCreateBuffer(kept * 12, adjacency.put()))) return hr;
+    if (FAILED(hr = D3DXCreateBuffer(kept * 12, adjacency.Put()))) return hr;
     DWORD* out = static_cast<DWORD*>(adjacency->GetBufferPointer());
     if (fileAdjacency) {
       const std::vector<DWORD>& in = *fileAdjacency;
@@ -338,9 +338,9 @@ HRESULT BuildMesh(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertice
     } else if (FAILED(hr = mesh->GenerateAdjacency(0.0f, out))) {
       return hr;
     }
-    *ppAdjacency = adjacency.detach();
+    *ppAdjacency = adjacency.Detach();
   }
-  *ppMesh = mesh.detach();
+  *ppMesh = mesh.Detach();
   return D3D_OK;
 }
 

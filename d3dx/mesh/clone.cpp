@@ -98,9 +98,9 @@ HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, 
   if ((Options & D3DXMESH_VB_SHARE) && (FVF != fvf || pDevice != device)) return D3DERR_INVALIDCALL;
   if (!(Options & D3DXMESH_32BIT) && (numFaces > 0xFFFF || numVertices > 0xFFFF)) return D3DERR_INVALIDCALL;
   Ref<Mesh> clone(newMesh(pDevice, FVF, Options));
-  if (!clone.get()) return E_OUTOFMEMORY;
+  if (!clone.Get()) return E_OUTOFMEMORY;
 
-  HRESULT hr = copyFacesTo(*clone.get());
+  HRESULT hr = copyFacesTo(*clone.Get());
   if (FAILED(hr)) return hr;
 
   if (Options & D3DXMESH_VB_SHARE) {
@@ -131,7 +131,7 @@ HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, 
     clone->UnlockVertexBuffer();
     if (FAILED(hr)) return hr;
   }
-  *ppCloneMesh = clone.detach();
+  *ppCloneMesh = clone.Detach();
   return D3D_OK;
 }
 

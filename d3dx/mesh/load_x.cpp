@@ -41,7 +41,7 @@ HRESULT createReader(IDirectXFile** reader) {
 // Positions by the full transform, normals by its upper 3×3 and back to unit length.
 HRESULT transformVertices(ID3DXMesh* mesh, const D3DXMATRIX& matrix) {
   Ref<IDirect3DVertexBuffer8> buffer;
-  HRESULT hr = mesh->GetVertexBuffer(buffer.put());
+  HRESULT hr = mesh->GetVertexBuffer(buffer.Put());
   if (FAILED(hr)) return hr;
   BYTE* data = nullptr;
   hr = buffer->Lock(0, 0, &data, D3DLOCK_NOSYSLOCK);
@@ -78,32 +78,32 @@ HRESULT loadMesh(IDirectXFileData* object, const D3DXMATRIX& matrix, DWORD optio
                  ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials,
                  DWORD* pNumMaterials) {
   Gathered next;
-  HRESULT hr = ReadMeshObject(object, options, device, ppAdjacency ? next.adjacency.put() : nullptr,
-                              next.materials.put(), &next.numMaterials, next.mesh.put());
+  HRESULT hr = ReadMeshObject(object, options, device, ppAdjacency ? next.adjacency.Put() : nullptr,
+                              next.materials.Put(), &next.numMaterials, next.mesh.Put());
   if (hr == D3DXERR_LOADEDMESHASNODATA) return D3D_OK;
   if (FAILED(hr)) return hr;
-  hr = transformVertices(next.mesh.get(), matrix);
+  hr = transformVertices(next.mesh.Get(), matrix);
   if (FAILED(hr)) return hr;
   if (!*ppMesh) {
-    *ppMesh = next.mesh.detach();
-    if (ppAdjacency) *ppAdjacency = next.adjacency.detach();
-    *ppMaterials = next.materials.detach();
+    *ppMesh = next.mesh.Detach();
+    if (ppAdjacency) *ppAdjacency = next.adjacency.Detach();
+    *ppMaterials = next.materials.Detach();
     *pNumMaterials = next.numMaterials;
     return D3D_OK;
   }
   auto dataOf = [](ID3DXBuffer* b) { return b ? static_cast<const DWORD*>(b->GetBufferPointer()) : nullptr; };
   Gathered merged;
   hr = MergeMeshes(*ppMesh, ppAdjacency ? dataOf(*ppAdjacency) : nullptr, *ppMaterials, *pNumMaterials,
-                   next.mesh.get(), dataOf(next.adjacency.get()), next.materials.get(), next.numMaterials,
-                   device, merged.mesh.put(), ppAdjacency ? merged.adjacency.put() : nullptr,
-                   merged.materials.put(), &merged.numMaterials);
+                   next.mesh.Get(), dataOf(next.adjacency.Get()), next.materials.Get(), next.numMaterials,
+                   device, merged.mesh.Put(), ppAdjacency ? merged.adjacency.Put() : nullptr,
+                   merged.materials.Put(), &merged.numMaterials);
   if (FAILED(hr)) return hr;
   (*ppMesh)->Release();
   if (ppAdjacency && *ppAdjacency) (*ppAdjacency)->Release();
   if (*ppMaterials) (*ppMaterials)->Release();
-  *ppMesh = merged.mesh.detach();
-  if (ppAdjacency) *ppAdjacency = merged.adjacency.detach();
-  *ppMaterials = merged.materials.detach();
+  *ppMesh = merged.mesh.Detach();
+  if (ppAdjacency) *ppAdjacency = merged.adjacency.Detach();
+  *ppMaterials = merged.materials.Detach();
   *pNumMaterials = merged.numMaterials;
   return D3D_OK;
 }
@@ -115,24 +115,24 @@ HRESULT loadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDev
   for (;;) {
     Ref<IDirectXFileData> object;
     // Any failure ends the enumeration, its end as well as a broken object.
-    if (FAILED(objects->GetNextDataObject(object.put()))) break;
+    if (FAILED(objects->GetNextDataObject(object.Put()))) break;
     D3DXMATRIX matrix = identity();
-    ID3DXMesh* mesh = result.mesh.detach();
-    ID3DXBuffer* adjacency = result.adjacency.detach();
-    ID3DXBuffer* materials = result.materials.detach();
-    HRESULT hr = LoadNode(object.get(), matrix, options, device, &mesh, wantAdjacency ? &adjacency : nullptr,
+    ID3DXMesh* mesh = result.mesh.Detach();
+    ID3DXBuffer* adjacency = result.adjacency.Detach();
+    ID3DXBuffer* materials = result.materials.Detach();
+    HRESULT hr = LoadNode(object.Get(), matrix, options, device, &mesh, wantAdjacency ? &adjacency : nullptr,
                           &materials, &result.numMaterials);
-    result.mesh.reset(mesh);
-    result.adjacency.reset(adjacency);
-    result.materials.reset(materials);
+    result.mesh.Reset(mesh);
+    result.adjacency.Reset(adjacency);
+    result.materials.Reset(materials);
     if (FAILED(hr)) return hr;
   }
-  if (!result.mesh.get()) return E_FAIL;
+  if (!result.mesh.Get()) return E_FAIL;
   if (result.numMaterials == 0) {
     D3DXMATERIAL standIn = {};
     standIn.MatD3D.Diffuse = {0.5f, 0.5f, 0.5f, 0};
     standIn.MatD3D.Specular = {0.5f, 0.5f, 0.5f, 0};
-    HRESULT hr = MakeMaterialsBuffer(&standIn, 1, result.materials.put());
+    HRESULT hr = MakeMaterialsBuffer(&standIn, 1, result.materials.Put());
     if (FAILED(hr)) return hr;
     result.numMaterials = 1;
   }
@@ -147,26 +147,26 @@ HRESULT loadFrom(void* source, DXFILELOADOPTIONS from, DWORD options, IDirect3DD
   if (ppMaterials) *ppMaterials = nullptr;
   if (pNumMaterials) *pNumMaterials = 0;
   Ref<IDirectXFile> reader;
-  HRESULT hr = createReader(reader.put());
+  HRESULT hr = createReader(reader.Put());
   if (FAILED(hr)) return hr;
-  if (!reader.get()) return E_FAIL;
-  hr = registerXTemplates(reader.get());
+  if (!reader.Get()) return E_FAIL;
+  hr = registerXTemplates(reader.Get());
   if (FAILED(hr)) return hr;
   Ref<IDirectXFileEnumObject> objects;
-  hr = reader->CreateEnumObject(source, from, objects.put());
+  hr = reader->CreateEnumObject(source, from, objects.Put());
   if (FAILED(hr)) return hr;
   // Everything stays with the load until it has succeeded: a failed load hands out nothing.
   Gathered result;
   try {
-    hr = loadObjects(objects.get(), options, device, ppAdjacency != nullptr, result);
+    hr = loadObjects(objects.Get(), options, device, ppAdjacency != nullptr, result);
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }
   if (FAILED(hr)) return hr;
-  if (ppAdjacency) *ppAdjacency = result.adjacency.detach();
-  if (ppMaterials) *ppMaterials = result.materials.detach();
+  if (ppAdjacency) *ppAdjacency = result.adjacency.Detach();
+  if (ppMaterials) *ppMaterials = result.materials.Detach();
   if (pNumMaterials) *pNumMaterials = result.numMaterials;
-  *ppMesh = result.mesh.detach();
+  *ppMesh = result.mesh.Detach();
   return D3D_OK;
 }
 
@@ -196,13 +196,13 @@ HRESULT LoadNode(IDirectXFileData* object, D3DXMATRIX& matrix, DWORD options, ID
   D3DXMATRIX local = matrix;
   for (;;) {
     Ref<IDirectXFileObject> child;
-    hr = object->GetNextObject(child.put());
+    hr = object->GetNextObject(child.Put());
     if (hr == DXFILEERR_NOMOREOBJECTS) return D3D_OK;
     if (FAILED(hr)) return hr;
     Ref<IDirectXFileData> data;
     // References (meshes named from a frame) and binary objects are not loaded.
-    if (FAILED(child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(data.put())))) continue;
-    hr = LoadNode(data.get(), local, options, device, ppMesh, ppAdjacency, ppMaterials, pNumMaterials);
+    if (FAILED(child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(data.Put())))) continue;
+    hr = LoadNode(data.Get(), local, options, device, ppMesh, ppAdjacency, ppMaterials, pNumMaterials);
     if (FAILED(hr)) return hr;
   }
 }

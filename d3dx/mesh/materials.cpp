@@ -12,9 +12,9 @@ HRESULT MakeMaterialsBuffer(const D3DXMATERIAL* materials, DWORD count, ID3DXBuf
   size_t names = 0, bytes;
   for (DWORD i = 0; i < count; ++i)
     if (materials[i].pTextureFilename &&
-        !checkedAdd(names, std::strlen(materials[i].pTextureFilename) + 1, names))
+        !CheckedAdd(names, std::strlen(materials[i].pTextureFilename) + 1, names))
       return E_OUTOFMEMORY;
-  if (!checkedMul(count, sizeof(D3DXMATERIAL), bytes) || !checkedAdd(bytes, names, bytes) ||
+  if (!CheckedMul(count, sizeof(D3DXMATERIAL), bytes) || !CheckedAdd(bytes, names, bytes) ||
       bytes > 0xFFFFFFFF)
     return E_OUTOFMEMORY;
   ID3DXBuffer* buffer = nullptr;

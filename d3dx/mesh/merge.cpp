@@ -80,25 +80,25 @@ HRESULT MergeMeshes(ID3DXMesh* meshA, const DWORD* adjacencyA, ID3DXBuffer* mate
   ID3DXMesh* a = meshA;
   ID3DXMesh* b = meshB;
   if (a->GetOptions() != options || a->GetFVF() != fvf) {
-    if (FAILED(hr = meshA->CloneMeshFVF(options, fvf, device, cloneA.put()))) return hr;
-    a = cloneA.get();
+    if (FAILED(hr = meshA->CloneMeshFVF(options, fvf, device, cloneA.Put()))) return hr;
+    a = cloneA.Get();
   }
   if (b->GetOptions() != options || b->GetFVF() != fvf) {
-    if (FAILED(hr = meshB->CloneMeshFVF(options, fvf, device, cloneB.put()))) return hr;
-    b = cloneB.get();
+    if (FAILED(hr = meshB->CloneMeshFVF(options, fvf, device, cloneB.Put()))) return hr;
+    b = cloneB.Get();
   }
   MeshLocks lockA(a), lockB(b);
   if (FAILED(hr = lockA.lock(D3DLOCK_READONLY)) || FAILED(hr = lockB.lock(D3DLOCK_READONLY))) return hr;
   Ref<ID3DXBuffer> materials;
-  if (ppMaterials && FAILED(hr = MergeMaterials(materialsA, countA, materialsB, countB, materials.put())))
+  if (ppMaterials && FAILED(hr = MergeMaterials(materialsA, countA, materialsB, countB, materials.Put())))
     return hr;
   Ref<ID3DXMesh> merged;
-  if (FAILED(hr = D3DXCreateMeshFVF(DWORD(faces), DWORD(verts), options, fvf, device, merged.put())))
+  if (FAILED(hr = D3DXCreateMeshFVF(DWORD(faces), DWORD(verts), options, fvf, device, merged.Put())))
     return hr;
   Ref<ID3DXBuffer> adjacency;
-  if (ppAdjacency && FAILED(hr = D3DXCreateBuffer(DWORD(faces * 12), adjacency.put()))) return hr;
+  if (ppAdjacency && FAILED(hr = D3DXCreateBuffer(DWORD(faces * 12), adjacency.Put()))) return hr;
   {
-    MeshLocks out(merged.get());
+    MeshLocks out(merged.Get());
     if (FAILED(hr = out.lock(0))) return hr;
     size_t cornersA = size_t(facesA) * 3, cornersB = size_t(facesB) * 3;
     if (options & D3DXMESH_32BIT) {
@@ -116,14 +116,14 @@ HRESULT MergeMeshes(ID3DXMesh* meshA, const DWORD* adjacencyA, ID3DXBuffer* mate
     std::memcpy(out.vertices, lockA.vertices, size_t(vertsA) * vertexSize);
     std::memcpy(out.vertices + size_t(vertsA) * vertexSize, lockB.vertices, size_t(vertsB) * vertexSize);
   }
-  if (adjacency.get()) {
+  if (adjacency.Get()) {
     DWORD* dst = static_cast<DWORD*>(adjacency->GetBufferPointer());
     copyAdjacency(adjacencyA, dst, size_t(facesA) * 3, 0);
     copyAdjacency(adjacencyB, dst + size_t(facesA) * 3, size_t(facesB) * 3, facesA);
   }
-  *ppMesh = merged.detach();
-  if (ppAdjacency) *ppAdjacency = adjacency.detach();
-  if (ppMaterials) *ppMaterials = materials.detach();
+  *ppMesh = merged.Detach();
+  if (ppAdjacency) *ppAdjacency = adjacency.Detach();
+  if (ppMaterials) *ppMaterials = materials.Detach();
   if (pNumMaterials) *pNumMaterials = countA + countB;
   return D3D_OK;
 }

@@ -179,30 +179,30 @@ HRESULT Mesh::Resize(DWORD newFaces, DWORD newVertices) {
   HRESULT hr;
   if (faceCapacity < newFaces) {
     size_t bytes;
-    if (!checkedMul(newFaces, 3 * indexSize, bytes) || bytes > UINT_MAX) return E_OUTOFMEMORY;
+    if (!CheckedMul(newFaces, 3 * indexSize, bytes) || bytes > UINT_MAX) return E_OUTOFMEMORY;
     Ref<IDirect3DIndexBuffer8> fresh;
     hr = device->CreateIndexBuffer(UINT(bytes), ibUsage, wide() ? D3DFMT_INDEX32 : D3DFMT_INDEX16, ibPool,
-                                   fresh.put());
+                                   fresh.Put());
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = fillNew(fresh.get(), indexBuffer, size_t(numFaces) * 3 * indexSize, bytes))) return hr;
+    if (FAILED(hr = fillNew(fresh.Get(), indexBuffer, size_t(numFaces) * 3 * indexSize, bytes))) return hr;
     try {
       attributeBuffer.resize(newFaces, 0);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
     if (indexBuffer) indexBuffer->Release();
-    indexBuffer = fresh.detach();
+    indexBuffer = fresh.Detach();
     faceCapacity = newFaces;
   }
   if (vertexCapacity < newVertices && !(state & MESHSTATE_SHARED_VB)) {
     size_t bytes;
-    if (!checkedMul(newVertices, vertexSize, bytes) || bytes > UINT_MAX) return E_OUTOFMEMORY;
+    if (!CheckedMul(newVertices, vertexSize, bytes) || bytes > UINT_MAX) return E_OUTOFMEMORY;
     Ref<IDirect3DVertexBuffer8> fresh;
-    hr = device->CreateVertexBuffer(UINT(bytes), vbUsage, fvf, vbPool, fresh.put());
+    hr = device->CreateVertexBuffer(UINT(bytes), vbUsage, fvf, vbPool, fresh.Put());
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = fillNew(fresh.get(), vertexBuffer, size_t(numVertices) * vertexSize, bytes))) return hr;
+    if (FAILED(hr = fillNew(fresh.Get(), vertexBuffer, size_t(numVertices) * vertexSize, bytes))) return hr;
     if (vertexBuffer) vertexBuffer->Release();
-    vertexBuffer = fresh.detach();
+    vertexBuffer = fresh.Detach();
     vertexCapacity = newVertices;
   }
   numVertices = newVertices;

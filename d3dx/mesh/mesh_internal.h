@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "d3dx/core/checked_size.h"
+#include "d3dx/core/ref.h"
 #include "zentu/d3dx_mesh.h"
 
 namespace zentu {
@@ -123,35 +125,6 @@ constexpr DWORD kMaxFanWalk = 10000;
 // With `reps`, vertices of one representative share one normal.
 void computeVertexNormals(const FaceList& faces, BYTE* vertices, UINT vertexSize, UINT normalOffset,
                           const DWORD* reps);
-
-// One reference held for the life of a scope (or handed on with `detach`).
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(T* p) : p_(p) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { reset(); }
-  void reset(T* p = nullptr) {
-    if (p_) p_->Release();
-    p_ = p;
-  }
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  T** put() {
-    reset();
-    return &p_;
-  }
-  T* detach() {
-    T* p = p_;
-    p_ = nullptr;
-    return p;
-  }
-
- private:
-  T* p_ = nullptr;
-};
 
 // Live objects per class of this module, for the tests' leak checks (debug and test builds).
 enum class TalliedKind { Mesh, Buffer };
@@ -309,17 +282,5 @@ Mesh* newMesh(IDirect3DDevice8* device, DWORD fvf, DWORD options);
 
 // Our mesh behind an interface pointer, or null for a mesh of another implementation.
 Mesh* asMesh(ID3DXBaseMesh* mesh);
-
-// Checked size arithmetic.
-inline bool checkedMul(size_t a, size_t b, size_t& out) {
-  if (a != 0 && b > SIZE_MAX / a) return false;
-  out = a * b;
-  return true;
-}
-inline bool checkedAdd(size_t a, size_t b, size_t& out) {
-  if (b > SIZE_MAX - a) return false;
-  out = a + b;
-  return true;
-}
 
 }  // namespace zentu

@@ -22,7 +22,7 @@ struct Block {
 
   bool has(size_t offset, size_t count, size_t width) const {
     size_t n = 0, end = 0;
-    return checkedMul(count, width, n) && checkedAdd(offset, n, end) && end <= size;
+    return CheckedMul(count, width, n) && CheckedAdd(offset, n, end) && end <= size;
   }
   DWORD dword(size_t offset) const {
     DWORD v;
@@ -84,16 +84,16 @@ class NumericLocaleC {
 HRESULT childAsData(IDirectXFileObject* child, bool followReferences, Ref<IDirectXFileData>& out,
                     bool& skip) {
   skip = false;
-  HRESULT hr = child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(out.put()));
+  HRESULT hr = child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(out.Put()));
   if (SUCCEEDED(hr)) return hr;
   if (!followReferences) {
     skip = true;
     return D3D_OK;
   }
   Ref<IDirectXFileDataReference> reference;
-  hr = child->QueryInterface(IID_IDirectXFileDataReference, reinterpret_cast<void**>(reference.put()));
+  hr = child->QueryInterface(IID_IDirectXFileDataReference, reinterpret_cast<void**>(reference.Put()));
   if (FAILED(hr)) return hr;
-  return reference->Resolve(out.put());
+  return reference->Resolve(out.Put());
 }
 
 // Calls `visit` with each child of `object` taken as data (see childAsData), in file order.
@@ -101,15 +101,15 @@ template <class Visit>
 HRESULT forEachChild(IDirectXFileData* object, bool followReferences, Visit&& visit) {
   for (;;) {
     Ref<IDirectXFileObject> child;
-    HRESULT hr = object->GetNextObject(child.put());
+    HRESULT hr = object->GetNextObject(child.Put());
     if (hr == DXFILEERR_NOMOREOBJECTS) return D3D_OK;
     if (FAILED(hr)) return hr;
     Ref<IDirectXFileData> data;
     bool skip = false;
-    hr = childAsData(child.get(), followReferences, data, skip);
+    hr = childAsData(child.Get(), followReferences, data, skip);
     if (FAILED(hr)) return hr;
     if (skip) continue;
-    hr = visit(data.get());
+    hr = visit(data.Get());
     if (FAILED(hr)) return hr;
   }
 }
@@ -139,7 +139,7 @@ HRESULT readGeometry(const Block& b, MeshRead& m) {
   DWORD nV = b.dword(0);
   if (nV == 0) return D3DXERR_LOADEDMESHASNODATA;
   size_t at = 0;
-  if (!b.has(4, nV, 12) || !checkedAdd(4, size_t(nV) * 12, at) || !b.has(at, 1, 4)) return E_FAIL;
+  if (!b.has(4, nV, 12) || !CheckedAdd(4, size_t(nV) * 12, at) || !b.has(at, 1, 4)) return E_FAIL;
   DWORD nF = b.dword(at);
   if (nF == 0) return D3DXERR_LOADEDMESHASNODATA;
   at += 4;
@@ -222,7 +222,7 @@ HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
   if (!b.has(0, 1, 4)) return E_FAIL;
   DWORD nNormals = b.dword(0);
   size_t at = 0;
-  if (!b.has(4, nNormals, 12) || !checkedAdd(4, size_t(nNormals) * 12, at) || !b.has(at, 1, 4)) return E_FAIL;
+  if (!b.has(4, nNormals, 12) || !CheckedAdd(4, size_t(nNormals) * 12, at) || !b.has(at, 1, 4)) return E_FAIL;
   if (b.dword(at) != m.numFileFaces) return E_FAIL;
   const BYTE* normals = b.bytes + 4;
   const BYTE* p = b.bytes + at + 4;
@@ -433,21 +433,21 @@ HRESULT readMesh(IDirectXFileData* object, DWORD options, IDirect3DDevice8* devi
   Ref<ID3DXMesh> built;
   Ref<ID3DXBuffer> adjacency;
   hr = BuildMesh(m.faces, m.vertices, m.corners, m.hasFvfData ? &m.fvfData : nullptr, m.hasDuplication,
-                 m.hasAdjacency ? &m.adjacency : nullptr, options, fvf, device, built.put(),
-                 ppAdjacency ? adjacency.put() : nullptr);
+                 m.hasAdjacency ? &m.adjacency : nullptr, options, fvf, device, built.Put(),
+                 ppAdjacency ? adjacency.Put() : nullptr);
   if (FAILED(hr)) return hr;
 
   Ref<ID3DXBuffer> materials;
   if (ppMaterials && !m.materials.empty()) {
     for (size_t i = 0; i < m.materials.size(); ++i)
       m.materials[i].pTextureFilename = m.hasTextureName[i] ? &m.textureNames[i][0] : nullptr;
-    hr = MakeMaterialsBuffer(m.materials.data(), DWORD(m.materials.size()), materials.put());
+    hr = MakeMaterialsBuffer(m.materials.data(), DWORD(m.materials.size()), materials.Put());
     if (FAILED(hr)) return hr;
   }
-  if (ppAdjacency) *ppAdjacency = adjacency.detach();
-  if (ppMaterials) *ppMaterials = materials.detach();
+  if (ppAdjacency) *ppAdjacency = adjacency.Detach();
+  if (ppMaterials) *ppMaterials = materials.Detach();
   if (pNumMaterials) *pNumMaterials = DWORD(m.materials.size());
-  *ppMesh = built.detach();
+  *ppMesh = built.Detach();
   return D3D_OK;
 }
 

@@ -21,7 +21,7 @@ HRESULT Mesh::queryDevice() {
   HRESULT hr = device->GetDeviceCaps(&caps);
   if (FAILED(hr)) return hr;
   Ref<IDirect3D8> direct3d;
-  if (FAILED(hr = device->GetDirect3D(direct3d.put()))) return hr;
+  if (FAILED(hr = device->GetDirect3D(direct3d.Put()))) return hr;
   D3DADAPTER_IDENTIFIER8 adapter;
   if (FAILED(hr = direct3d->GetAdapterIdentifier(caps.AdapterOrdinal, D3DENUM_NO_WHQL_LEVEL, &adapter)))
     return hr;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "d3dx/blt/pixel_codec.h"
-#include "d3dx/tex/format_table.h"
+#include "d3dx/pixel/format_table.h"
+#include "d3dx/pixel/pixel_codec.h"
 #include "tests/blt/blt_test_util.h"
 
 namespace zentu {

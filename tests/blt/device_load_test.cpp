@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "d3dx/tex/format_table.h"
+#include "d3dx/pixel/format_table.h"
 #include "platform/d3d8/device_control.h"
 #include "support/headless_device.h"
 #include "zentu/d3dx_tex.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "d3dx/blt/image_desc.h"
-#include "d3dx/tex/format_table.h"
+#include "d3dx/pixel/format_table.h"
+#include "d3dx/pixel/image_desc.h"
 
 namespace zentu::test {
 

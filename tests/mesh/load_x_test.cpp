@@ -165,8 +165,8 @@ class LoadXTest : public MeshTest {
   void load(const std::vector<uint8_t>& bytes, Loaded& out, DWORD options = D3DXMESH_SYSTEMMEM) {
     std::vector<uint8_t> copy(bytes);
     out.hr = D3DXLoadMeshFromXInMemory(copy.empty() ? nullptr : copy.data(), DWORD(copy.size()), options,
-                                       device, out.adjacency.put(), out.materials.put(), &out.numMaterials,
-                                       out.mesh.put());
+                                       device, out.adjacency.Put(), out.materials.Put(), &out.numMaterials,
+                                       out.mesh.Put());
   }
   void load(const std::string& text, Loaded& out, DWORD options = D3DXMESH_SYSTEMMEM) {
     load(bytesOf(text), out, options);
@@ -174,7 +174,7 @@ class LoadXTest : public MeshTest {
 
   Snapshot snapshot(const Loaded& l) {
     Snapshot s;
-    ID3DXMesh* mesh = l.mesh.get();
+    ID3DXMesh* mesh = l.mesh.Get();
     if (!mesh) return s;
     s.fvf = mesh->GetFVF();
     s.options = mesh->GetOptions();
@@ -197,12 +197,12 @@ class LoadXTest : public MeshTest {
     EXPECT_EQ(mesh->LockAttributeBuffer(D3DLOCK_READONLY, &attributes), D3D_OK);
     s.attributes.assign(attributes, attributes + s.numFaces);
     mesh->UnlockAttributeBuffer();
-    if (l.adjacency.get()) {
+    if (l.adjacency.Get()) {
       EXPECT_EQ(l.adjacency->GetBufferSize(), 12 * s.numFaces);
       const DWORD* a = static_cast<const DWORD*>(l.adjacency->GetBufferPointer());
       s.adjacency.assign(a, a + 3 * s.numFaces);
     }
-    if (l.materials.get()) {
+    if (l.materials.Get()) {
       EXPECT_GE(l.materials->GetBufferSize(), l.numMaterials * sizeof(D3DXMATERIAL));
       const D3DXMATERIAL* m = static_cast<const D3DXMATERIAL*>(l.materials->GetBufferPointer());
       for (DWORD i = 0; i < l.numMaterials; ++i)
@@ -333,7 +333,7 @@ TEST_F(LoadXTest, TwoMeshesMergeWithAttributeIndexAndAdjacencyOffsets) {
   std::vector<uint8_t> bytes = bytesOf(kTwoMeshes);
   Loaded bare;
   bare.hr = D3DXLoadMeshFromXInMemory(bytes.data(), DWORD(bytes.size()), D3DXMESH_SYSTEMMEM, device, nullptr,
-                                      bare.materials.put(), &bare.numMaterials, bare.mesh.put());
+                                      bare.materials.Put(), &bare.numMaterials, bare.mesh.Put());
   ASSERT_EQ(bare.hr, D3D_OK);
   Snapshot withoutAdjacency = snapshot(bare);
   withoutAdjacency.adjacency = s.adjacency;
@@ -401,8 +401,8 @@ TEST_F(LoadXTest, SeventyThousandTrianglesInA16BitRequestGiveA32BitMesh) {
   ASSERT_EQ(l.hr, D3D_OK);
   EXPECT_EQ(l.mesh->GetNumFaces(), 70000u);
   EXPECT_NE(l.mesh->GetOptions() & D3DXMESH_32BIT, 0u);
-  EXPECT_NE(asMesh(l.mesh.get()), nullptr);
-  EXPECT_TRUE(asMesh(l.mesh.get())->wide());
+  EXPECT_NE(asMesh(l.mesh.Get()), nullptr);
+  EXPECT_TRUE(asMesh(l.mesh.Get())->wide());
 }
 
 TEST_F(LoadXTest, AFrameEndingInAReferenceLoadsTheMeshOnce) {
@@ -454,7 +454,7 @@ TEST_F(LoadXTest, ArgumentsAndReaderLookup) {
   load(kCube, l);
   setModuleUnavailable("d3dxof.dll", false);
   EXPECT_EQ(l.hr, HRESULT(0x80070000u | ERROR_MOD_NOT_FOUND));
-  EXPECT_EQ(l.mesh.get(), nullptr);
+  EXPECT_EQ(l.mesh.Get(), nullptr);
 }
 
 struct FailureCase {
@@ -515,9 +515,9 @@ TEST_F(LoadXTest, FailureCodes) {
     Loaded l;
     load(c.text, l);
     EXPECT_EQ(l.hr, c.hr);
-    EXPECT_EQ(l.mesh.get(), nullptr);
-    EXPECT_EQ(l.materials.get(), nullptr);
-    EXPECT_EQ(l.adjacency.get(), nullptr);
+    EXPECT_EQ(l.mesh.Get(), nullptr);
+    EXPECT_EQ(l.materials.Get(), nullptr);
+    EXPECT_EQ(l.adjacency.Get(), nullptr);
     EXPECT_EQ(l.numMaterials, 0u);
   }
 }
@@ -526,9 +526,9 @@ TEST_F(LoadXTest, FailureOfALaterMeshHandsOutNothing) {
   Loaded l;
   load(x(square() + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,3;; }\n"), l);
   EXPECT_EQ(l.hr, E_FAIL);
-  EXPECT_EQ(l.mesh.get(), nullptr);
-  EXPECT_EQ(l.adjacency.get(), nullptr);
-  EXPECT_EQ(l.materials.get(), nullptr);
+  EXPECT_EQ(l.mesh.Get(), nullptr);
+  EXPECT_EQ(l.adjacency.Get(), nullptr);
+  EXPECT_EQ(l.materials.Get(), nullptr);
 }
 
 struct EncodingCase {
@@ -588,11 +588,11 @@ TEST_F(LoadXTest, EveryPrefixFailsCleanly) {
       Loaded l;
       load(std::vector<uint8_t>(file.begin(), file.begin() + n), l);
       if (FAILED(l.hr)) {
-        EXPECT_EQ(l.mesh.get(), nullptr);
-        EXPECT_EQ(l.materials.get(), nullptr);
-        EXPECT_EQ(l.adjacency.get(), nullptr);
+        EXPECT_EQ(l.mesh.Get(), nullptr);
+        EXPECT_EQ(l.materials.Get(), nullptr);
+        EXPECT_EQ(l.adjacency.Get(), nullptr);
       } else {
-        EXPECT_NE(l.mesh.get(), nullptr);
+        EXPECT_NE(l.mesh.Get(), nullptr);
       }
     }
   }

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "d3dx/tex/format_table.h"
+#include "d3dx/pixel/format_table.h"
 #include "tests/blt/null_device.h"
 
 namespace zentu {

@@ -24,7 +24,7 @@ TEST_F(XFileEncodings, EveryEncodingGivesIdenticalObjects) {
   std::string text = richText();
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(text, e), S_OK);
-  const std::string reference = dumpAll(e.get());
+  const std::string reference = dumpAll(e.Get());
   ASSERT_EQ(reference.find("<error>"), std::string::npos) << reference;
   ASSERT_NE(reference.find("-> Blue = Blue"), std::string::npos);
 
@@ -46,7 +46,7 @@ TEST_F(XFileEncodings, EveryEncodingGivesIdenticalObjects) {
   EXPECT_GT(binary64.size(), binary32.size());
   for (const Case& c : cases) {
     ASSERT_EQ(open(c.bytes, e), S_OK) << c.name;
-    EXPECT_EQ(dumpAll(e.get()), reference) << c.name;
+    EXPECT_EQ(dumpAll(e.Get()), reference) << c.name;
   }
 }
 
@@ -76,7 +76,7 @@ TEST_F(XFileEncodings, FaceListsPackAlikeWhateverTheirShape) {
       Ref<IDirectXFileEnumObject> e;
       ASSERT_EQ(open(encoding ? textToBinary(text, 32) : bytesOf(text), e), S_OK);
       Ref<IDirectXFileData> mesh;
-      ASSERT_EQ(e->GetNextDataObject(mesh.out()), S_OK);
+      ASSERT_EQ(e->GetNextDataObject(mesh.Put()), S_OK);
       DWORD size = 0;
       void* data = nullptr;
       ASSERT_EQ(mesh->GetData("faces", &size, &data), S_OK);
@@ -101,7 +101,7 @@ TEST_F(XFileEncodings, SixtyFourBitFloatsAreConverted) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(textToBinary(text, 64), e), S_OK);
   Ref<IDirectXFileData> d;
-  ASSERT_EQ(e->GetNextDataObject(d.out()), S_OK);
+  ASSERT_EQ(e->GetNextDataObject(d.Put()), S_OK);
   DWORD size = 0;
   void* data = nullptr;
   ASSERT_EQ(d->GetData(nullptr, &size, &data), S_OK);

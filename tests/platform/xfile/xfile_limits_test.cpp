@@ -93,13 +93,13 @@ class XFileTruncation : public XFileTest {
       HRESULT hr = open(prefix, e);
       if (SUCCEEDED(hr)) {
         // A prefix that ends between top-level objects is a valid, shorter file.
-        EXPECT_EQ(dumpAll(e.get()).find("<error>"), std::string::npos) << n;
+        EXPECT_EQ(dumpAll(e.Get()).find("<error>"), std::string::npos) << n;
         ++valid;
       } else {
         EXPECT_EQ(HRESULT_FACILITY(hr), 0x876) << n;
         EXPECT_FALSE(e) << n;
       }
-      e.reset();
+      e.Reset();
     }
     EXPECT_LT(valid, static_cast<int>(whole.size() / 4));
   }

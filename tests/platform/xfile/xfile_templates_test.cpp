@@ -28,16 +28,16 @@ TEST_F(XFileTemplates, StandardSetIsTheGeneratedBinaryEncoding) {
 TEST_F(XFileTemplates, SetsRegisterOnlyInOrder) {
   // The skinning set uses Matrix4x4 and Vector from the standard set.
   Ref<IDirectXFile> fresh;
-  ASSERT_EQ(DirectXFileCreate(fresh.out()), S_OK);
+  ASSERT_EQ(DirectXFileCreate(fresh.Put()), S_OK);
   const XTemplateSet& skin = kXTemplateSets[1];
   ASSERT_EQ(fresh->RegisterTemplates(const_cast<void*>(skin.data), skin.size), S_OK);
   Ref<IDirectXFileEnumObject> e;
   std::string file = "xof 0303txt 0032\nPatch { 3; 0, 1, 2; }\n";
   DXFILELOADMEMORY memory{file.data(), static_cast<DWORD>(file.size())};
-  EXPECT_EQ(fresh->CreateEnumObject(&memory, DXFILELOAD_FROMMEMORY, e.out()), S_OK);
+  EXPECT_EQ(fresh->CreateEnumObject(&memory, DXFILELOAD_FROMMEMORY, e.Put()), S_OK);
   file = "xof 0303txt 0032\nPatchMesh { 0; 0; }\n";
   memory = {file.data(), static_cast<DWORD>(file.size())};
-  EXPECT_EQ(fresh->CreateEnumObject(&memory, DXFILELOAD_FROMMEMORY, e.out()), DXFILEERR_NOTEMPLATE);
+  EXPECT_EQ(fresh->CreateEnumObject(&memory, DXFILELOAD_FROMMEMORY, e.Put()), DXFILEERR_NOTEMPLATE);
 
   // Data objects are not templates; a failing set leaves the registry unchanged.
   std::string notTemplates = "xof 0303txt 0032\nFrame { }";
@@ -80,7 +80,7 @@ TEST_F(XFileTemplates, EveryTemplateTheLoaderTestsHasItsId) {
     Ref<IDirectXFileEnumObject> e;
     ASSERT_EQ(open(std::string("xof 0303txt 0032\n") + c.object, e), S_OK) << c.object;
     Ref<IDirectXFileData> d;
-    ASSERT_EQ(e->GetNextDataObject(d.out()), S_OK) << c.object;
+    ASSERT_EQ(e->GetNextDataObject(d.Put()), S_OK) << c.object;
     const GUID* type = nullptr;
     ASSERT_EQ(d->GetType(&type), S_OK);
     EXPECT_EQ(*type, c.id) << c.object;
@@ -96,14 +96,14 @@ TEST_F(XFileTemplates, InterfaceIdsAndQueries) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(kSceneText, e), S_OK);
   Ref<IDirectXFileData> d;
-  ASSERT_EQ(e->GetNextDataObject(d.out()), S_OK);
+  ASSERT_EQ(e->GetNextDataObject(d.Put()), S_OK);
   Ref<IDirectXFileObject> asObject;
   Ref<IDirectXFileDataReference> asReference;
-  EXPECT_EQ(d->QueryInterface(IID_IDirectXFileObject, reinterpret_cast<void**>(asObject.out())), S_OK);
-  EXPECT_EQ(d->QueryInterface(IID_IDirectXFileDataReference, reinterpret_cast<void**>(asReference.out())),
+  EXPECT_EQ(d->QueryInterface(IID_IDirectXFileObject, reinterpret_cast<void**>(asObject.Put())), S_OK);
+  EXPECT_EQ(d->QueryInterface(IID_IDirectXFileDataReference, reinterpret_cast<void**>(asReference.Put())),
             E_NOINTERFACE);
   Ref<IDirectXFile> again;
-  EXPECT_EQ(reader_->QueryInterface(IID_IDirectXFile, reinterpret_cast<void**>(again.out())), S_OK);
+  EXPECT_EQ(reader_->QueryInterface(IID_IDirectXFile, reinterpret_cast<void**>(again.Put())), S_OK);
   EXPECT_EQ(d->AddDataReference("x", nullptr), E_NOTIMPL);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "d3dx/core/ref.h"
 #include "d3dx/mesh/x_templates.h"
 #include "platform/xfile/xfile_internal.h"
 #include "scene_fixture.h"
@@ -16,39 +17,17 @@
 
 namespace zentu::test {
 
-// Holds one reference and releases it.
-template <typename T>
-class Ref {
- public:
-  Ref() = default;
-  ~Ref() { reset(); }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  T** out() {
-    reset();
-    return &p_;
-  }
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  void reset() {
-    if (p_) p_->Release();
-    p_ = nullptr;
-  }
-
- private:
-  T* p_ = nullptr;
-};
+using zentu::Ref;
 
 // Every test ends with no reader object alive.
 class XFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(DirectXFileCreate(reader_.out()), S_OK);
-    ASSERT_EQ(registerXTemplates(reader_.get()), S_OK);
+    ASSERT_EQ(DirectXFileCreate(reader_.Put()), S_OK);
+    ASSERT_EQ(registerXTemplates(reader_.Get()), S_OK);
   }
   void TearDown() override {
-    reader_.reset();
+    reader_.Reset();
     EXPECT_EQ(xfile::liveObjects(), 0);
   }
 
@@ -56,7 +35,7 @@ class XFileTest : public ::testing::Test {
   HRESULT open(const std::vector<uint8_t>& bytes, Ref<IDirectXFileEnumObject>& e) {
     std::vector<uint8_t> copy(bytes);
     DXFILELOADMEMORY memory{copy.empty() ? nullptr : copy.data(), static_cast<DWORD>(copy.size())};
-    return reader_->CreateEnumObject(&memory, DXFILELOAD_FROMMEMORY, e.out());
+    return reader_->CreateEnumObject(&memory, DXFILELOAD_FROMMEMORY, e.Put());
   }
   HRESULT open(const std::string& text, Ref<IDirectXFileEnumObject>& e) {
     return open(std::vector<uint8_t>(text.begin(), text.end()), e);
@@ -123,7 +102,7 @@ inline void dumpData(IDirectXFileData* d, int depth, std::string& out) {
   out += "\n";
   for (;;) {
     Ref<IDirectXFileObject> child;
-    HRESULT hr = d->GetNextObject(child.out());
+    HRESULT hr = d->GetNextObject(child.Put());
     if (hr == DXFILEERR_NOMOREOBJECTS) break;
     if (FAILED(hr)) {
       out += "<error>\n";
@@ -131,13 +110,13 @@ inline void dumpData(IDirectXFileData* d, int depth, std::string& out) {
     }
     Ref<IDirectXFileData> childData;
     Ref<IDirectXFileDataReference> ref;
-    if (SUCCEEDED(child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(childData.out())))) {
-      dumpData(childData.get(), depth + 1, out);
+    if (SUCCEEDED(child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(childData.Put())))) {
+      dumpData(childData.Get(), depth + 1, out);
     } else if (SUCCEEDED(child->QueryInterface(IID_IDirectXFileDataReference,
-                                               reinterpret_cast<void**>(ref.out())))) {
+                                               reinterpret_cast<void**>(ref.Put())))) {
       Ref<IDirectXFileData> target;
-      out += std::string(depth * 2 + 2, ' ') + "-> " + nameOf(ref.get());
-      out += SUCCEEDED(ref->Resolve(target.out())) ? " = " + nameOf(target.get()) : " unresolved";
+      out += std::string(depth * 2 + 2, ' ') + "-> " + nameOf(ref.Get());
+      out += SUCCEEDED(ref->Resolve(target.Put())) ? " = " + nameOf(target.Get()) : " unresolved";
       out += "\n";
     } else {
       out += "<unknown child>\n";
@@ -149,10 +128,10 @@ inline std::string dumpAll(IDirectXFileEnumObject* e) {
   std::string out;
   for (;;) {
     Ref<IDirectXFileData> d;
-    HRESULT hr = e->GetNextDataObject(d.out());
+    HRESULT hr = e->GetNextDataObject(d.Put());
     if (hr == DXFILEERR_NOMOREOBJECTS) break;
     if (FAILED(hr)) return out + "<error>\n";
-    dumpData(d.get(), 0, out);
+    dumpData(d.Get(), 0, out);
   }
   return out;
 }

@@ -16,19 +16,19 @@ class XFileText : public XFileTest {
  protected:
   // The next top-level object of `e`.
   void next(IDirectXFileEnumObject* e, Ref<IDirectXFileData>& d) {
-    ASSERT_EQ(e->GetNextDataObject(d.out()), S_OK);
+    ASSERT_EQ(e->GetNextDataObject(d.Put()), S_OK);
   }
 
   // The next child of `parent` as a data object (or null when it is something else).
   void child(IDirectXFileData* parent, Ref<IDirectXFileData>& d,
              Ref<IDirectXFileDataReference>* ref = nullptr) {
     Ref<IDirectXFileObject> o;
-    ASSERT_EQ(parent->GetNextObject(o.out()), S_OK);
-    HRESULT hr = o->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(d.out()));
+    ASSERT_EQ(parent->GetNextObject(o.Put()), S_OK);
+    HRESULT hr = o->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(d.Put()));
     if (FAILED(hr)) {
       EXPECT_EQ(hr, E_NOINTERFACE);
       ASSERT_NE(ref, nullptr);
-      ASSERT_EQ(o->QueryInterface(IID_IDirectXFileDataReference, reinterpret_cast<void**>(ref->out())), S_OK);
+      ASSERT_EQ(o->QueryInterface(IID_IDirectXFileDataReference, reinterpret_cast<void**>(ref->Put())), S_OK);
     }
   }
 };
@@ -37,15 +37,15 @@ TEST_F(XFileText, MeshDataArePackedInTemplateOrder) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(kSceneText, e), S_OK);
   Ref<IDirectXFileData> red, root, matrix, mesh;
-  next(e.get(), red);
-  next(e.get(), root);
-  child(root.get(), matrix);
-  child(root.get(), mesh);
+  next(e.Get(), red);
+  next(e.Get(), root);
+  child(root.Get(), matrix);
+  child(root.Get(), mesh);
 
   const GUID* type = nullptr;
   ASSERT_EQ(mesh->GetType(&type), S_OK);
   EXPECT_EQ(*type, TID_D3DRMMesh);
-  EXPECT_EQ(nameOf(mesh.get()), "Quad");
+  EXPECT_EQ(nameOf(mesh.Get()), "Quad");
 
   DWORD size = 0;
   void* data = nullptr;
@@ -78,13 +78,13 @@ TEST_F(XFileText, StringsPointToTerminatedCopies) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(kSceneText, e), S_OK);
   Ref<IDirectXFileData> red, texture;
-  next(e.get(), red);
+  next(e.Get(), red);
   DWORD size = 0;
   void* data = nullptr;
   ASSERT_EQ(red->GetData(nullptr, &size, &data), S_OK);
   EXPECT_EQ(size, 16u + 4 + 12 + 12);
   EXPECT_EQ(at<float>(data, 16), 8.0f);
-  child(red.get(), texture);
+  child(red.Get(), texture);
   ASSERT_EQ(texture->GetData(nullptr, &size, &data), S_OK);
   ASSERT_EQ(size, sizeof(char*));
   EXPECT_STREQ(at<const char*>(data, 0), "red.png");
@@ -94,7 +94,7 @@ TEST_F(XFileText, ChildrenInFileOrderAndReferencesBothWays) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(kSceneText, e), S_OK);
   EXPECT_EQ(
-      dumpAll(e.get()),
+      dumpAll(e.Get()),
       "3d82ab4d Red "
       "0000803f00000000000000000000803f000000410000803f0000803f0000803f000000000000000000000000\n"
       "  a42790e1  \"red.png\"\n"
@@ -123,17 +123,17 @@ TEST_F(XFileText, NamesIdsAndLookups) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(text, e), S_OK);
   Ref<IDirectXFileData> a, b, f, target;
-  next(e.get(), a);
-  next(e.get(), b);
-  next(e.get(), f);
+  next(e.Get(), a);
+  next(e.Get(), b);
+  next(e.Get(), f);
   Ref<IDirectXFileData> none;
-  EXPECT_EQ(e->GetNextDataObject(none.out()), DXFILEERR_NOMOREOBJECTS);
+  EXPECT_EQ(e->GetNextDataObject(none.Put()), DXFILEERR_NOMOREOBJECTS);
 
   GUID id;
   ASSERT_EQ(a->GetId(&id), S_OK);
   EXPECT_EQ(id.Data1, 0x01020304u);
   EXPECT_EQ(id.Data4[7], 0x10);
-  EXPECT_EQ(nameOf(b.get()), "");
+  EXPECT_EQ(nameOf(b.Get()), "");
   ASSERT_EQ(f->GetId(&id), S_OK);
   EXPECT_EQ(id, GUID{});
 
@@ -143,18 +143,18 @@ TEST_F(XFileText, NamesIdsAndLookups) {
 
   // By id, by name, and a name that nothing carries.
   std::string refs;
-  dumpData(f.get(), 0, refs);
+  dumpData(f.Get(), 0, refs);
   EXPECT_NE(refs.find("->  = \n"), std::string::npos) << refs;  // the unnamed target
   EXPECT_NE(refs.find("-> A = A\n"), std::string::npos) << refs;
   EXPECT_NE(refs.find("-> Missing unresolved\n"), std::string::npos) << refs;
 
-  ASSERT_EQ(e->GetDataObjectByName("A", target.out()), S_OK);
-  EXPECT_EQ(nameOf(target.get()), "A");
+  ASSERT_EQ(e->GetDataObjectByName("A", target.Put()), S_OK);
+  EXPECT_EQ(nameOf(target.Get()), "A");
   ASSERT_EQ(
       e->GetDataObjectById(GUID{0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}},
-                           target.out()),
+                           target.Put()),
       S_OK);
-  EXPECT_EQ(e->GetDataObjectByName("Missing", target.out()), DXFILEERR_NOTFOUND);
+  EXPECT_EQ(e->GetDataObjectByName("Missing", target.Put()), DXFILEERR_NOTFOUND);
 }
 
 TEST_F(XFileText, SeparatorsAsExportersWriteThem) {
@@ -177,7 +177,7 @@ TEST_F(XFileText, SeparatorsAsExportersWriteThem) {
         "0.0; 1.0; 0.0;; " + c.faces + " }\n";
     Ref<IDirectXFileEnumObject> e;
     ASSERT_EQ(open(text, e), S_OK) << c.name;
-    std::string dump = dumpAll(e.get());
+    std::string dump = dumpAll(e.Get());
     if (reference.empty()) reference = dump;
     EXPECT_EQ(dump, reference) << c.name;
   }
@@ -201,8 +201,8 @@ TEST_F(XFileText, ArrayValuesMatchLoneValues) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(text, e), S_OK);
   Ref<IDirectXFileData> a, b;
-  next(e.get(), a);
-  next(e.get(), b);
+  next(e.Get(), a);
+  next(e.Get(), b);
   DWORD size = 0;
   void* data = nullptr;
   ASSERT_EQ(a->GetData(nullptr, &size, &data), S_OK);
@@ -270,7 +270,7 @@ TEST_F(XFileText, BulkValuesWhereverTheyEnd) {
         Ref<IDirectXFileEnumObject> e;
         ASSERT_EQ(open(file, e), S_OK) << file;
         Ref<IDirectXFileData> d;
-        next(e.get(), d);
+        next(e.Get(), d);
         DWORD size = 0;
         void* data = nullptr;
         ASSERT_EQ(d->GetData(nullptr, &size, &data), S_OK) << file;
@@ -321,7 +321,7 @@ TEST_F(XFileText, BulkValuesRefusedAsTheExactPathRefusesThem) {
     HRESULT hr = open("xof 0303txt 0032\n" + std::string(c.text), e);
     if (hr == S_OK) {
       Ref<IDirectXFileData> d;
-      hr = e->GetNextDataObject(d.out());
+      hr = e->GetNextDataObject(d.Put());
     }
     EXPECT_EQ(hr, c.expected) << c.text;
   }
@@ -339,7 +339,7 @@ TEST_F(XFileText, TemplatesOfTheFileWithEveryMemberKind) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(text, e), S_OK);
   Ref<IDirectXFileData> m, pair;
-  next(e.get(), m);
+  next(e.Get(), m);
   DWORD size = 0;
   void* data = nullptr;
   ASSERT_EQ(m->GetData(nullptr, &size, &data), S_OK);
@@ -352,7 +352,7 @@ TEST_F(XFileText, TemplatesOfTheFileWithEveryMemberKind) {
   EXPECT_EQ(at<uint16_t>(data, 22), 3);
   EXPECT_EQ(at<float>(data, 25 + 12), 4.0f);
   EXPECT_STREQ(at<const char*>(data, 41), "hi");
-  child(m.get(), pair);
+  child(m.Get(), pair);
   ASSERT_EQ(pair->GetData(nullptr, &size, &data), S_OK);
   EXPECT_EQ(size, 3u);
 }
@@ -365,8 +365,8 @@ TEST_F(XFileText, SpecialFloatsAndNumberForms) {
   Ref<IDirectXFileEnumObject> e;
   ASSERT_EQ(open(text, e), S_OK);
   Ref<IDirectXFileData> a, b;
-  next(e.get(), a);
-  next(e.get(), b);
+  next(e.Get(), a);
+  next(e.Get(), b);
   DWORD size = 0;
   void* data = nullptr;
   ASSERT_EQ(a->GetData(nullptr, &size, &data), S_OK);
@@ -427,15 +427,15 @@ TEST_F(XFileText, OpensFilesByName) {
     out << kSceneText;
   }
   Ref<IDirectXFileEnumObject> e;
-  ASSERT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, e.out()), S_OK);
-  EXPECT_NE(dumpAll(e.get()).find("Quad"), std::string::npos);
+  ASSERT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, e.Put()), S_OK);
+  EXPECT_NE(dumpAll(e.Get()).find("Quad"), std::string::npos);
   std::remove(path.c_str());
-  EXPECT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, e.out()),
+  EXPECT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, e.Put()),
             DXFILEERR_FILENOTFOUND);
-  EXPECT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMURL, e.out()),
+  EXPECT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMURL, e.Put()),
             DXFILEERR_URLNOTFOUND);
   Ref<IDirectXFileSaveObject> save;
-  EXPECT_EQ(reader_->CreateSaveObject("out.x", DXFILEFORMAT_TEXT, save.out()), E_NOTIMPL);
+  EXPECT_EQ(reader_->CreateSaveObject("out.x", DXFILEFORMAT_TEXT, save.Put()), E_NOTIMPL);
 }
 
 }  // namespace

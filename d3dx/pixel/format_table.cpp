@@ -1,5 +1,5 @@
 // The pixel format table and the closest-format search over it.
-#include "d3dx/tex/format_table.h"
+#include "d3dx/pixel/format_table.h"
 
 #include "d3dx/math/services.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "d3dx/blt/pixel_codec.h"
+#include "d3dx/pixel/pixel_codec.h"
 
 namespace zentu {
 namespace codec {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "d3dx/blt/codec_internal.h"
+#include "d3dx/pixel/codec_internal.h"
 
 namespace zentu {
 namespace {

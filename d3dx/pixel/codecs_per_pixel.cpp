@@ -1,7 +1,7 @@
 // Codecs of the formats with a fixed number of bits per pixel (except the palettized ones): one
 // small traits record per format with its unpacking and packing written out, driven by one row loop.
-#include "d3dx/blt/codec_internal.h"
-#include "d3dx/tex/format_table.h"
+#include "d3dx/pixel/codec_internal.h"
+#include "d3dx/pixel/format_table.h"
 
 namespace zentu {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "d3dx/blt/image_desc.h"
+#include "d3dx/pixel/image_desc.h"
 
 namespace zentu {
 

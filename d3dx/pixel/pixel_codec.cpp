@@ -1,7 +1,7 @@
 // The codec base: region set-up, threshold tables, range conversion, colour keys and the factory.
-#include "d3dx/blt/pixel_codec.h"
+#include "d3dx/pixel/pixel_codec.h"
 
-#include "d3dx/tex/format_table.h"
+#include "d3dx/pixel/format_table.h"
 
 namespace zentu {
 

@@ -1,6 +1,6 @@
 // Codecs of the palettized formats P8 and A8P8: decoding looks the index up, encoding searches the
 // nearest palette entry (squared distance, lowest index on ties).
-#include "d3dx/blt/codec_internal.h"
+#include "d3dx/pixel/codec_internal.h"
 
 namespace zentu {
 namespace {
