@@ -16,7 +16,33 @@
 #define D3DX_FILTER_MIRROR (7 << 16)
 #define D3DX_FILTER_DITHER (8 << 16)
 
+/* The kind of image file a picture came from. */
+typedef enum _D3DXIMAGE_FILEFORMAT {
+  D3DXIFF_BMP = 0,
+  D3DXIFF_JPG = 1,
+  D3DXIFF_TGA = 2,
+  D3DXIFF_PNG = 3,
+  D3DXIFF_DDS = 4,
+  D3DXIFF_PPM = 5,
+  D3DXIFF_DIB = 6,
+  D3DXIFF_FORCE_DWORD = 0x7fffffff
+} D3DXIMAGE_FILEFORMAT;
+
+/* What an image file holds: the size of its top image, its mip levels, its pixel format, the kind of
+ * resource it makes and the kind of file. */
+typedef struct _D3DXIMAGE_INFO {
+  UINT Width;
+  UINT Height;
+  UINT Depth;
+  UINT MipLevels;
+  D3DFORMAT Format;
+  D3DRESOURCETYPE ResourceType;
+  D3DXIMAGE_FILEFORMAT ImageFileFormat;
+} D3DXIMAGE_INFO;
+
 #ifdef __cplusplus /* the device interfaces are C++ classes */
+
+/* ---- Surface and volume loading, mip filtering (implemented in d3dx/blt) ---- */
 
 /* Converts and resamples pSrcRect of the pixels at pSrcMemory (SrcFormat, SrcPitch bytes per row,
  * pSrcPalette for palettized formats) into pDestRect of pDestSurface (all of it when null).
