@@ -29,6 +29,8 @@ class DxtCodec final : public PixelCodec {
         maskX_(ReplicateMask(BoxWidth(desc.Extent))),
         maskY_(ReplicateMask(BoxHeight(desc.Extent))),
         replicate_(maskX_ != 3 || maskY_ != 3),
+        extentRight_(desc.Extent.Right),
+        extentBottom_(desc.Extent.Bottom),
         alphaScale_(desc.Format == D3DFMT_DXT2 || desc.Format == D3DFMT_DXT3 ? 15.0f : 255.0f),
         alphaInverse_(desc.Format == D3DFMT_DXT2 || desc.Format == D3DFMT_DXT3 ? 1.0f / 15.0f
                                                                                : 1.0f / 255.0f),
@@ -74,9 +76,12 @@ class DxtCodec final : public PixelCodec {
     BYTE* out = BlockAddress(blockRow, z, alignedLeft_);
     for (UINT b = 0; b < blocksPerRow_; ++b, out += blockBytes_) {
       FloatPixel* block = buffer + static_cast<size_t>(b) * kBlockTexels;
-      if (replicate_)
+      if (replicate_) {
         for (UINT i = 0; i < 4; ++i)
           for (UINT j = 0; j < 4; ++j) block[i * 4 + j] = block[(i & maskY_) * 4 + (j & maskX_)];
+      } else {
+        ClampToExtent(block, alignedLeft_ + 4 * b, blockRow);
+      }
       encode_(out, block);
     }
     // Block rows are written in order, so the next one can usually take this buffer over.
@@ -120,6 +125,17 @@ class DxtCodec final : public PixelCodec {
     return outside;
   }
 
+  // Texels beyond the image's right or bottom edge are never seen; they repeat the edge so that
+  // the block's endpoints are fitted to visible pixels alone.
+  void ClampToExtent(FloatPixel* block, UINT left, UINT top) const {
+    const UINT columns = std::min<UINT>(4, extentRight_ > left ? extentRight_ - left : 4);
+    const UINT rows = std::min<UINT>(4, extentBottom_ > top ? extentBottom_ - top : 4);
+    if (columns == 4 && rows == 4) return;
+    for (UINT i = 0; i < 4; ++i)
+      for (UINT j = 0; j < 4; ++j)
+        block[i * 4 + j] = block[std::min(i, rows - 1) * 4 + std::min(j, columns - 1)];
+  }
+
   // The pixel as the nearest R5G6B5 colour and alpha level, for colour-key comparison.
   FloatPixel Quantized(const FloatPixel& p) const {
     return {static_cast<float>(codec::quantize(p.r, 31.0f, 0.5f)) * codec::k1_31,
@@ -139,6 +155,7 @@ class DxtCodec final : public PixelCodec {
   const UINT blocksPerRow_, blockRows_;
   const UINT maskX_, maskY_;
   const bool replicate_;
+  const UINT extentRight_, extentBottom_;
   const float alphaScale_, alphaInverse_;
   std::vector<FloatPixel> cache_;
   bool cacheValid_ = false;

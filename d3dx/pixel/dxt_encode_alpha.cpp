@@ -160,7 +160,13 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
       const float a = in[i].a + codeErrors[i];
       const float t = (a - table[0]) * scale;
       uint32_t code;
-      if (t <= 0.0f)
+      // With both endpoints equal the position t is 0 for every texel, which would never reach the
+      // codes of their own for 0 and 1; those are chosen by the same halfway tests as below.
+      if (six && scale == 0.0f && a >= (table[1] + 1.0f) * 0.5f)
+        code = 7;
+      else if (six && scale == 0.0f && a <= table[0] * 0.5f)
+        code = 6;
+      else if (t <= 0.0f)
         code = six && a <= table[0] * 0.5f ? 6 : 0;
       else if (t >= n)
         code = six && a >= (table[1] + 1.0f) * 0.5f ? 7 : 1;

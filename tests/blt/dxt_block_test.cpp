@@ -166,6 +166,12 @@ TEST(DxtBlock, EncoderSpecialCases) {
   DecodeDXT5Block(back, out);
   EXPECT_EQ(back[3].a, 0.0f);
 
+  // One value between 0 and 1 besides 1 itself: the equal endpoints leave 1 its own code.
+  for (int i = 0; i < 16; ++i) in[i].a = i < 8 ? 1.0f : 128.0f / 255.0f;
+  EncodeDXT5Block(out, in);
+  DecodeDXT5Block(back, out);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(back[i].a, in[i].a) << i;
+
   // A uniform 0.5 in explicit alpha dithers between 7 and 8 with a mean near 0.5.
   Fill(in, {0.5f, 0.5f, 0.5f, 0.5f});
   EncodeDXT3Block(out, in);
