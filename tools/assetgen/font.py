@@ -65,12 +65,12 @@ def glyph(ch, w, h, t):
             pieces.append(rect(w - t, rs, w, m1 - rs))
         return pieces, w
     if ch == "M":
-        w = w * 1.25
-        d = t * 1.5
+        w = w * 1.3
+        d = t * 1.6
         mid = w / 2
         return [rect(0, 0, t, h), rect(w - t, 0, w, h),
-                [(t, h), (t, h - d), (mid, h * 0.3), (mid, h * 0.3 + d)],
-                [(mid, h * 0.3), (w - t, h - d), (w - t, h), (mid, h * 0.3 + d)]], w
+                [(t, h), (t, h - d), (mid, h * 0.2), (mid, h * 0.2 + d)],
+                [(mid, h * 0.2), (w - t, h - d), (w - t, h), (mid, h * 0.2 + d)]], w
     if ch == "D":
         return ([rect(0, 0, t, h), rect(0, h - t, w - r, h), rect(0, 0, w - r, t), rect(w - t, r, w, h - r)] +
                 ring(w - r, h - r, ri, r, 0, 90) + ring(w - r, r, ri, r, 270, 360)), w

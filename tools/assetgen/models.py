@@ -48,9 +48,9 @@ def presentsLogo():
 
 def megademoLogo():
     front = Material("PlasmaFace", WHITE, 16.0, (0.4, 0.4, 0.4), (0.2, 0.2, 0.2), "plasma.png")
-    side = Material("MagentaEdge", (0.9, 0.15, 0.55, 1.0), 8.0, emissive=(0.2, 0.0, 0.1))
+    side = Material("PurpleEdge", (0.4, 0.08, 0.5, 1.0), 8.0, emissive=(0.08, 0.0, 0.1))
     back = Material("StripedBack", (0.7, 0.7, 0.8, 1.0), 4.0, texture="stripes.bmp")
-    return logo("Megademo", ["MINI", "DEMO"], 18.0, 7.2, 3.2, 1.8, 4.5, 0.0, front, side, back, wordGap=4.5)
+    return logo("Megademo", ["MINI", "DEMO"], 18.0, 6.8, 3.1, 2.6, 3.5, 0.0, front, side, back, wordGap=4.5)
 
 
 def background():

@@ -132,6 +132,7 @@ def render():
     bass = lowpass(bass, 0.18)
     pad = lowpass(pad, 0.08)
     lead = lowpass(lead, 0.45)
+    arp = lowpass(arp, 0.35)
     # Stereo: arpeggio and pad spread, the rest centred; a short echo on the lead.
     echo = np.zeros(total)
     d = int(3 * SIXTEENTH * RATE)
@@ -145,5 +146,5 @@ def render():
     mix[-fade:] *= np.linspace(1, 0, fade)[:, None] ** 1.5
     mix[:int(0.02 * RATE)] *= np.linspace(0, 1, int(0.02 * RATE))[:, None]
     mix = np.tanh(mix * 1.2)
-    mix *= 0.9 / np.max(np.abs(mix))
+    mix *= 0.8 / np.max(np.abs(mix))
     return (mix * 32767).astype(np.int16)

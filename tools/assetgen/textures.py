@@ -39,12 +39,12 @@ def toBytes(a):
 def nebula(size=512):
     rng = np.random.RandomState(1701)
     gas = fractal(rng, size, 6)
-    gas = np.clip((gas - 0.3) * 2.4, 0, 1) ** 1.25
+    gas = np.clip((gas - 0.25) * 2.2, 0, 1) ** 1.2
     tint = fractal(rng, size, 4)
     violet = np.array([0.55, 0.18, 0.75])
     teal = np.array([0.10, 0.55, 0.80])
     colour = violet[None, None, :] * (1 - tint[..., None]) + teal[None, None, :] * tint[..., None]
-    img = 0.04 + gas[..., None] * colour * 1.5
+    img = 0.05 + gas[..., None] * colour * 1.8
     dust = fractal(rng, size, 5, base=8)
     img *= (0.6 + 0.55 * dust)[..., None]
     # Stars: mostly faint points, a few bright ones with a small halo.
@@ -114,9 +114,13 @@ def plasma(width=256, height=128):
     yy, xx = np.mgrid[0:height, 0:width] / 32.0
     v = (np.sin(xx * 1.3) + np.sin(yy * 1.7 + xx * 0.6) + np.sin(np.sqrt((xx - 4) ** 2 + (yy - 2) ** 2) * 2.1)
          + np.sin(xx * 0.4 - yy * 1.1)) / 4.0
-    rgb = np.stack([0.5 + 0.5 * np.sin(np.pi * v * 2.0), 0.5 + 0.5 * np.sin(np.pi * v * 2.0 + 2.1),
-                    0.5 + 0.5 * np.sin(np.pi * v * 2.0 + 4.2)], axis=-1)
-    return Image.fromarray(toBytes(0.35 + 0.65 * rgb), "RGB")
+    # A warm palette: orchid, pink, orange, yellow, near white, and back.
+    stops = np.array([0.0, 0.25, 0.5, 0.75, 1.0])
+    palette = np.array([(0.85, 0.3, 0.9), (1.0, 0.35, 0.55), (1.0, 0.6, 0.2), (1.0, 0.9, 0.35),
+                        (1.0, 1.0, 0.9)])
+    k = 0.5 + 0.5 * np.sin(np.pi * v * 1.5)
+    rgb = np.stack([np.interp(k, stops, palette[:, c]) for c in range(3)], axis=-1)
+    return Image.fromarray(toBytes(rgb), "RGB")
 
 
 def backStripes(size=64):

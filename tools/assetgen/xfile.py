@@ -157,7 +157,9 @@ class BinaryWriter:
 
     def string(self, s):
         self.word(STRING)
-        self.b += struct.pack("<I", len(s)) + s.encode("ascii") + struct.pack("<I", SEMICOLON)
+        self.b += struct.pack("<I", len(s)) + s.encode("ascii")
+        # The terminator as a token of its own, which every reader of the encoding takes.
+        self.word(SEMICOLON)
 
     def begin(self, template, name=None):
         self.name(template)
