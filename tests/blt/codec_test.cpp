@@ -209,6 +209,26 @@ TEST(PixelCodec, OutOfRangeValuesDoNotSpillIntoNeighbours) {
   for (const Case& c : cases) EXPECT_EQ(encodeOne(c.format, c.in), c.code) << c.name;
 }
 
+// Sixteen-bit fields at the top of their word, or alone in it, clamp like the fields below them: the
+// triangle filter's weights may sum to a little over 1, and white must not wrap round to 0.
+TEST(PixelCodec, SixteenBitFieldsClampInsteadOfWrapping) {
+  const float over = 1.00001f;
+  struct Case {
+    const char* name;
+    D3DFORMAT format;
+    FloatPixel in;
+    uint64_t code;
+  };
+  const Case cases[] = {
+      {"G16R16 green", D3DFMT_G16R16, {over, over, 0, 1}, 0xFFFFFFFF},
+      {"D16_LOCKABLE", D3DFMT_D16_LOCKABLE, {over, over, over, 1}, 0xFFFF},
+      {"internal L16", FMT_L16, {over, over, over, 1}, 0xFFFF},
+      {"internal A16L16 alpha", FMT_A16L16, {over, over, over, over}, 0xFFFFFFFF},
+      {"internal A16R16G16B16", FMT_A16R16G16B16, {over, over, over, over}, 0xFFFFFFFFFFFFFFFF},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encodeOne(c.format, c.in), c.code) << c.name;
+}
+
 // Constant grey 0.5 into R5G6B5 red: 15.5 + t truncated, the 4x4 pattern anchored at the region's
 // top-left corner, not at the image's.
 TEST(PixelCodec, DitherPatternIsAnchoredAtTheRegionOrigin) {

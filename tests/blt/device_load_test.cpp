@@ -182,5 +182,36 @@ TEST(DeviceLoad, AVolumeLoadedOntoItselfFromAPartialBox) {
   tex->Release();
 }
 
+// White resampled by the default (triangle) filter stays white in 16-bit fields: 5x2 into 14x1 has
+// weights summing to a little over 1 at some pixels.
+TEST(DeviceLoad, WhiteStaysWhiteInSixteenBitFields) {
+  HeadlessDevice dev;
+  ASSERT_TRUE(dev);
+  const std::vector<uint32_t> white(10, 0xFFFFFFFFu);
+  const RECT from = {0, 0, 5, 2};
+  for (const D3DFORMAT format : {D3DFMT_G16R16, D3DFMT_D16_LOCKABLE}) {
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(dev->CreateImageSurface(14, 1, format, &surface), D3D_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, nullptr, nullptr, white.data(), D3DFMT_A8R8G8B8, 20, nullptr,
+                                        &from, D3DX_DEFAULT, 0),
+              D3D_OK);
+    D3DLOCKED_RECT l = {};
+    ASSERT_EQ(surface->LockRect(&l, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT x = 0; x < 14; ++x) {
+      if (format == D3DFMT_G16R16) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<const BYTE*>(l.pBits) + 4 * x, 4);
+        EXPECT_EQ(v, 0xFFFFFFFFu) << "G16R16 pixel " << x;
+      } else {
+        uint16_t v;
+        std::memcpy(&v, static_cast<const BYTE*>(l.pBits) + 2 * x, 2);
+        EXPECT_EQ(v, 0xFFFFu) << "D16_LOCKABLE pixel " << x;
+      }
+    }
+    surface->UnlockRect();
+    surface->Release();
+  }
+}
+
 }  // namespace
 }  // namespace zentu
