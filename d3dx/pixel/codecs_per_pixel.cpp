@@ -2,6 +2,7 @@
 // small traits record per format with its unpacking and packing written out, driven by one row loop.
 #include "d3dx/pixel/codec_internal.h"
 #include "d3dx/pixel/format_table.h"
+#include "d3dx/pixel/truncating_rounding.h"
 
 namespace zentu {
 namespace {
@@ -20,6 +21,7 @@ class PackedCodec final : public PixelCodec {
   }
 
   void EncodeRow(UINT row, UINT slice, const FloatPixel* in) override {
+    const TruncatingRounding rounding;
     in = prepareInput(in);
     BYTE* p = rowAddress(row, slice);
     const float* t = thresholdRow(row, slice);

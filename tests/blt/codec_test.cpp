@@ -265,6 +265,28 @@ TEST(PixelCodec, DitherRowsShiftWithTheSlice) {
   EXPECT_EQ(out[3] >> 11, 16);
 }
 
+// Encoders multiply and add with the processor rounding toward zero, whatever mode the caller has:
+// these greys land one code lower than under rounding to nearest.
+TEST(PixelCodec, EncoderArithmeticRoundsTowardZero) {
+  struct Case {
+    BYTE r, g, b, l8;
+  };
+  const Case cases[] = {
+      {0, 40, 40, 31},     {0, 200, 200, 157}, {5, 45, 45, 36},      {10, 130, 130, 104},
+      {15, 215, 215, 172}, {0, 0, 0, 0},       {255, 255, 255, 255},
+  };
+  for (int mode : {FE_TONEAREST, FE_UPWARD}) {
+    for (const Case& c : cases) {
+      const FloatPixel p = decodeOne(D3DFMT_A8R8G8B8, 0xFF000000u | c.r << 16 | c.g << 8 | c.b);
+      ASSERT_EQ(std::fesetround(mode), 0);
+      const uint64_t code = encodeOne(D3DFMT_L8, p);
+      EXPECT_EQ(std::fegetround(), mode);
+      std::fesetround(FE_TONEAREST);
+      EXPECT_EQ(code, c.l8) << "mode " << mode << ": " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+  }
+}
+
 TEST(PixelCodec, EncodersLeaveTheFloatingPointEnvironmentAlone) {
   for (int mode : {FE_TONEAREST, FE_UPWARD, FE_TOWARDZERO}) {
     ASSERT_EQ(std::fesetround(mode), 0);
