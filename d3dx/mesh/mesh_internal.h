@@ -154,6 +154,7 @@ constexpr DWORD MESHSTATE_NO_VCACHE = 0x80;
 // is recognised by its address and its adapter identity, so a new device at a freed one's address
 // with other hardware is queried anew.
 struct VertexCacheMemo {
+  uint64_t deviceSerial = 0;  // DeviceCreationSerial: never shared by a device made after another is gone
   IDirect3DDevice8* device = nullptr;
   DWORD vendorId = 0, deviceId = 0;
   DWORD size = 0, magic = 0;
