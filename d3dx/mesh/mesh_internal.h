@@ -121,11 +121,6 @@ HRESULT pointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, co
 
 constexpr DWORD kMaxFanWalk = 10000;
 
-// Area-weighted vertex normals: writes a unit normal (or zero) at `normalOffset` of every vertex.
-// With `reps`, vertices of one representative share one normal.
-void computeVertexNormals(const FaceList& faces, BYTE* vertices, UINT vertexSize, UINT normalOffset,
-                          const DWORD* reps);
-
 // Live objects per class of this module, for the tests' leak checks (debug and test builds).
 enum class TalliedKind { Mesh, Buffer };
 long liveObjects(TalliedKind kind);
