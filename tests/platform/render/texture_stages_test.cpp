@@ -144,6 +144,31 @@ TEST_F(TextureStages, EveryStageTheDeviceReports) {
   expectColorNear(capture().at(32, 32), 4 * 0x1C / 255.0f, 0, 0, 1, "four stages");
 }
 
+TEST_F(TextureStages, ThirdArgumentAndTempRegister) {
+  // Stage 0: temp = diffuse + texture × factor; stage 1: current = lerp by the factor's alpha
+  // between temp and current (still the diffuse colour).
+  const uint32_t texel = 0xFF4080C0, diffuse = 0xFF206010, factor = 0x60804020;
+  TextureView view;
+  bindPlain(0, view, 120, &texel, 1, 1);
+  state.renderStates[D3DRS_TEXTUREFACTOR] = factor;
+  setStage(0, D3DTOP_MULTIPLYADD, D3DTA_TEXTURE, D3DTA_TFACTOR);
+  state.stageStates[0][D3DTSS_COLORARG0] = D3DTA_DIFFUSE;
+  state.stageStates[0][D3DTSS_RESULTARG] = D3DTA_TEMP;
+  setStage(1, D3DTOP_LERP, D3DTA_TEMP, D3DTA_CURRENT);
+  state.stageStates[1][D3DTSS_COLORARG0] = D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE;
+  drawFlatQuad(0, 0, 64, 64, diffuse, 0.5f, 0.5f, 0);
+  float expected[3];
+  const float a = channelOf(factor, 24);
+  for (int c = 0; c < 3; ++c) {
+    const int shift = 16 - 8 * c;
+    const float temp =
+        std::fmin(channelOf(diffuse, shift) + channelOf(texel, shift) * channelOf(factor, shift), 1.0f);
+    expected[c] = a * temp + (1 - a) * channelOf(diffuse, shift);
+  }
+  expectColorNear(capture().at(32, 32), expected[0], expected[1], expected[2], 1,
+                  "multiply-add into temp, lerp");
+}
+
 TEST_F(TextureStages, CubeTextureFaces) {
   TextureView cube;
   std::vector<uint32_t> texels;
