@@ -73,7 +73,6 @@ flat out vec4 vDiffuseFlat;
 flat out vec4 vSpecularFlat;
 out vec4 vTex0;
 out vec4 vTex1;
-out float vFogDepth;
 out float vVertexFog;
 
 vec4 texSet(int i) {
@@ -196,9 +195,8 @@ void main() {
   vSpecularFlat = specular;
   vTex0 = stageCoords(0, viewPos, n);
   vTex1 = stageCoords(1, viewPos, n);
-  vFogDepth = abs(viewPos.z);
   if (fog.z != 0 && !transformed) {
-    vVertexFog = clamp(fogFactor(fog.z, fog.w != 0 ? length(viewPos) : abs(viewPos.z)), 0.0, 1.0);
+    vVertexFog = clamp(fogFactor(fog.z, fog.w != 0 ? length(viewPos) : viewPos.z), 0.0, 1.0);
   } else {
     vVertexFog = vertexInfo.z != 0 ? aSpecular.a : 1.0;
   }
@@ -216,7 +214,6 @@ flat in vec4 vDiffuseFlat;
 flat in vec4 vSpecularFlat;
 in vec4 vTex0;
 in vec4 vTex1;
-in float vFogDepth;
 in float vVertexFog;
 out vec4 fragColor;
 
@@ -299,7 +296,11 @@ void main() {
   }
   if (lighting.z != 0) current.rgb = min(current.rgb + specular.rgb, vec3(1.0));
   if (fog.x != 0) {
-    float f = fog.y != 0 ? clamp(fogFactor(fog.y, vFogDepth), 0.0, 1.0) : vVertexFog;
+    // Table fog reads the pixel's own depth: w (the eye distance along the view axis) under a
+    // perspective projection, else the depth-buffer z. Both come exact from gl_FragCoord, even
+    // where a triangle was clipped at the eye plane.
+    float depth = shading.y != 0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;
+    float f = fog.y != 0 ? clamp(fogFactor(fog.y, depth), 0.0, 1.0) : vVertexFog;
     current.rgb = mix(fogColor.rgb, current.rgb, f);
   }
   if (alphaTest.x != 0 && !passes(alphaTest.x, int(current.a * 255.0 + 0.5), alphaTest.y)) discard;

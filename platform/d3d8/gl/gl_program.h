@@ -51,7 +51,7 @@ struct alignas(16) DrawBlock {
                                          // floats in the set, transform count (0 none), projected
   int32_t stageAlpha[kRenderStages][4];  // op, arg1, arg2
   int32_t alphaTest[4];                  // function (0 off), reference, has point size, light count
-  int32_t shading[4];                    // flat
+  int32_t shading[4];                    // flat, table fog from w (else z)
 };
 
 struct alignas(16) LightBlockEntry {

@@ -211,7 +211,10 @@ void fillDrawBlock(const RenderState& state, DWORD fvf, DrawBlock& block) {
   block.alphaTest[1] = static_cast<int32_t>(rs[D3DRS_ALPHAREF] & 0xFF);
   block.alphaTest[2] = (fvf & D3DFVF_PSIZE) != 0;
   block.shading[0] = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-  block.shading[1] = block.shading[2] = block.shading[3] = 0;
+  // Table fog follows w when the projection makes one (its last column is not (0, 0, 0, 1)).
+  const D3DMATRIX& p = state.projection;
+  block.shading[1] = p._14 != 0.0f || p._24 != 0.0f || p._34 != 0.0f || p._44 != 1.0f;
+  block.shading[2] = block.shading[3] = 0;
 }
 
 int fillLightBlock(const RenderState& state, LightBlock& block) {
