@@ -11,16 +11,4 @@ HRESULT ReadPng(DecodedImage&, const BYTE*, size_t) {
   return E_FAIL;
 }
 
-HRESULT ReadTga(DecodedImage&, const BYTE*, size_t) {
-  return E_FAIL;
-}
-
-HRESULT ReadPpm(DecodedImage&, const BYTE*, size_t) {
-  return E_FAIL;
-}
-
-HRESULT ReadDds(DecodedImage&, const BYTE*, size_t) {
-  return E_FAIL;
-}
-
 }  // namespace zentu
