@@ -10,7 +10,9 @@
 namespace zentu {
 
 // Owns what its flags say it owns and its whole nextLevel and nextFace chains; pixels and palettes it
-// does not own point into the caller's file bytes, which must outlive it.
+// does not own point into the caller's file bytes, which must outlive it, and are never written.
+// Owned pixel arrays and palettes come from std::malloc (AllocatePixels, AllocatePalette); chain
+// images from new.
 struct DecodedImage {
   D3DFORMAT format = D3DFMT_UNKNOWN;
   BYTE* pixels = nullptr;           // first byte of the top row of the first slice
@@ -54,5 +56,15 @@ constexpr UINT kMaxImageSide = 16384;
 constexpr UINT kMaxVolumeDepth = 2048;
 constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
 constexpr int kMaxJpegScans = 100;
+
+// S_OK when width, height and depth are non-zero and within the limits above (the pixel limit counts
+// every slice); otherwise E_FAIL with Refusal::EmptyImage or Refusal::TooLarge noted at byte `at`.
+HRESULT CheckImageSize(uint64_t width, uint64_t height, uint64_t depth, uint64_t at);
+
+// Gives `image` an owned pixel array of `bytes` (zero-filled when `zeroed`): S_OK or E_OUTOFMEMORY.
+HRESULT AllocatePixels(DecodedImage& image, uint64_t bytes, bool zeroed);
+
+// Gives `image` an owned palette of 256 entries, all opaque white: S_OK or E_OUTOFMEMORY.
+HRESULT AllocatePalette(DecodedImage& image);
 
 }  // namespace zentu
