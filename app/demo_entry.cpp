@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "app/demo_director.h"
 #include "app/graphics_device.h"
 #include "app/input_devices.h"
-#include "app/placeholder_director.h"
 #include "platform/media/media_control.h"
 
 namespace zentu {
@@ -48,7 +48,7 @@ bool limitReached(long long maxFrames, double maxSeconds, long long frames, doub
 }  // namespace
 
 DirectorFactory programDirectorFactory() {
-  return directorFactory<PlaceholderDirector>();
+  return directorFactory<DemoDirector>();
 }
 
 int demoEntry(const EntrySettings& settings, EntryReport* report) {

@@ -22,7 +22,7 @@ struct EntrySettings {
   DirectorFactory makeDirector;  // empty: programDirectorFactory()
 };
 
-// The director the program runs: the placeholder until the demo's scene director lands.
+// The director the program runs: the demo's own.
 DirectorFactory programDirectorFactory();
 
 // What a run did, for the program's exit and for tests.

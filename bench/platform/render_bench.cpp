@@ -223,14 +223,17 @@ void StateTranslation(benchmark::State& bench) {
   Scene scene;
   DrawBlock block = {}, uploaded = {};
   LightBlock lights = {}, uploadedLights = {};
+  StageBlock stages = {}, uploadedStages = {};
   int frameIndex = 0;
   uint64_t uploads = 0;
   const uint64_t before = allocations.load();
   uint64_t frames = 0;
   for (auto _ : bench) {
     scene.frame(frameIndex++, [&](uint32_t, uint32_t, uint32_t) {
-      fillDrawBlock(scene.state, scene.state.fvf, block);
+      fillDrawBlock(scene.state, scene.state.fvf, false, block);
       block.alphaTest[3] = fillLightBlock(scene.state, lights);
+      fillStageBlock(scene.state, stages);
+      if (std::memcmp(&stages, &uploadedStages, sizeof stages) != 0) uploadedStages = stages;
       if (std::memcmp(&block, &uploaded, sizeof block) != 0) {
         uploaded = block;
         ++uploads;

@@ -157,7 +157,7 @@ std::unique_ptr<PixelCodec> CreateCodec(const ImageDesc& desc) {
     else if (IsYuvFormat(desc.Format))
       codec = CreateYuvCodec(desc);
     else if (IsDxtFormat(desc.Format))
-      return nullptr;  // block codec not available
+      codec = CreateDxtCodec(desc);
     else
       codec = CreatePerPixelCodec(desc);
   } catch (...) {

@@ -71,8 +71,7 @@ void ConvertRangeClass(FloatPixel* pixels, UINT count, DWORD from, DWORD to);
 
 // The codec for `desc`'s format and region, or null when the format is unsupported or memory is
 // short. The codec keeps `desc.Bits` and `desc.Palette` only as addresses; the caller keeps both
-// alive while the codec lives. DXT formats answer null until the block codec joins the factory;
-// a block codec derives from PixelCodec (PerPixel 0, Data = Bits, Box = the region) and overrides
+// alive while the codec lives. The block codec (PerPixel 0, Data = Bits, Box = the region) overrides
 // all four operations.
 std::unique_ptr<PixelCodec> CreateCodec(const ImageDesc& desc);
 
@@ -80,6 +79,7 @@ std::unique_ptr<PixelCodec> CreateCodec(const ImageDesc& desc);
 std::unique_ptr<PixelCodec> CreatePerPixelCodec(const ImageDesc& desc);
 std::unique_ptr<PixelCodec> CreatePaletteCodec(const ImageDesc& desc);
 std::unique_ptr<PixelCodec> CreateYuvCodec(const ImageDesc& desc);
+std::unique_ptr<PixelCodec> CreateDxtCodec(const ImageDesc& desc);
 
 // Grows `v` to `n` default values; false when memory is short.
 template <class T>

@@ -1,5 +1,5 @@
 // The device's state as the renderer reads it: transforms, material, up to eight lights, the
-// render and stage states, and views of the bound texture and buffers.
+// render and stage states, clip planes, and views of the bound textures and buffers.
 #include <cstring>
 
 #include "platform/d3d8/device.h"
@@ -8,19 +8,26 @@ namespace zentu {
 namespace {
 
 void viewTexture(IDirect3DBaseTexture8* bound, TextureView& view, const TextureView** out) {
-  auto* texture = dynamic_cast<Texture*>(bound);
+  TextureBase* texture = bound ? asTextureBase(bound) : nullptr;
   if (!texture) {
-    *out = nullptr;  // nothing bound, or a cube or volume texture: reads as white
+    *out = nullptr;  // nothing bound: reads as white
     return;
   }
   view.key = {texture->resourceId(), texture->changeCount()};
+  view.type = texture->kind();
   view.format = texture->format();
   view.levelCount = texture->levelCount() < static_cast<UINT>(kRenderMaxLevels)
                         ? texture->levelCount()
                         : static_cast<UINT>(kRenderMaxLevels);
-  for (uint32_t i = 0; i < view.levelCount; ++i) {
-    Surface& level = texture->level(i);
-    view.levels[i] = {level.bits(), level.desc().Width, level.desc().Height, level.layout().rowPitch};
+  for (UINT face = 0; face < texture->faceCount() && face < 6; ++face) {
+    for (uint32_t i = 0; i < view.levelCount; ++i) {
+      const ImageLayout* layout = nullptr;
+      const BYTE* bits = texture->levelBits(face, i, &layout);
+      UINT w = 0, h = 0, d = 0;
+      texture->levelSize(i, &w, &h, &d);
+      TextureLevelView& level = view.levels[face * kRenderMaxLevels + i];
+      level = {bits, w, h, layout ? layout->rowPitch : 0, d, layout ? layout->slicePitch : 0};
+    }
   }
   *out = &view;
 }
@@ -43,6 +50,8 @@ const RenderState& Device::renderState() {
   r.view = state_.view;
   r.projection = state_.projection;
   for (int i = 0; i < kRenderStages; ++i) r.textureTransforms[i] = state_.textureTransform[i];
+  for (int i = 0; i < kRenderClipPlanes; ++i)
+    std::memcpy(r.clipPlanes[i], state_.clipPlanes[i].data(), sizeof r.clipPlanes[i]);
   r.material = state_.material;
   // Lights 0 to 7 as set; enabled lights at higher indices fill the free places in index order.
   for (int i = 0; i < kRenderLights; ++i) {

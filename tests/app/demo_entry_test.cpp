@@ -1,10 +1,10 @@
 // The entry and its frame loop, run headless with stub directors: how the loop ends, what a
 // thrown set-up text shows, and the virtual clock and limits the options drive.
 #include "app/demo_entry.h"
-#include "app/placeholder_director.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,13 +239,21 @@ TEST_F(DemoEntryTest, VirtualClockAdvancesOneStepPerFrameFromItsOrigin) {
   EXPECT_EQ(report.frames, 4);
 }
 
-TEST_F(DemoEntryTest, PlaceholderDirectorClearsToItsColour) {
-  settings.maxFrames = 1;
+TEST_F(DemoEntryTest, ProgramDirectorWithAMissingModelShowsTheBoxAndNamesTheFile) {
+  const std::filesystem::path launched = std::filesystem::current_path();
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "zentu-entry-no-models";
+  std::filesystem::create_directories(empty);
+  std::filesystem::current_path(empty);
   CallTrace trace;
-  EXPECT_EQ(run(), 0);
-  const std::vector<std::string> clears = trace.texts("Clear");
-  ASSERT_EQ(clears.size(), 2u);  // the entry's, then the placeholder's
-  EXPECT_EQ(clears[1], "Clear(0, null, 1, " + std::to_string(PlaceholderDirector::colourAt(0)) + ", 1, 0)");
+  const int result = run();
+  std::filesystem::current_path(launched);
+  std::filesystem::remove_all(empty);
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(report.directorCreated);
+  EXPECT_NE(errors.find("zentu-demo: cannot load starbkg.x: No such file or directory\n"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("Error Message: Error while loading .x file \n"), std::string::npos) << errors;
+  EXPECT_TRUE(trace.texts("Present").empty());
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/demo_entry.h"
-#include "app/placeholder_director.h"
 
 namespace zentu {
 namespace {
@@ -163,8 +162,9 @@ class HeadlessRunTest : public ::testing::Test {
 
 TEST_F(HeadlessRunTest, CaptureWritesTheChosenFramesAsPng) {
   const std::string out = dir.string();
+  const std::string data = ZENTU_TEST_SCENE_DIR;
   ASSERT_EQ(runProgram({"--offscreen", "--no-audio", "--fps", "10", "--frames", "5", "--capture", out.c_str(),
-                        "--capture-every", "2"}),
+                        "--capture-every", "2", "--data", data.c_str()}),
             0)
       << errors;
   std::vector<std::string> files;
@@ -173,7 +173,7 @@ TEST_F(HeadlessRunTest, CaptureWritesTheChosenFramesAsPng) {
   EXPECT_EQ(files, (std::vector<std::string>{"frame-000000.png", "frame-000002.png", "frame-000004.png"}));
   EXPECT_NE(errors.find("3 frames written to " + out), std::string::npos) << errors;
 
-  // Frame 4 shows 0.4 demo seconds of the placeholder's colour, opaque, all over.
+  // Frame 4 shows the grey background of the test scene over the whole screen, fogged.
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "frame-000004.png").c_str()));
@@ -183,16 +183,17 @@ TEST_F(HeadlessRunTest, CaptureWritesTheChosenFramesAsPng) {
   image.format = PNG_FORMAT_RGB;
   std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  const D3DCOLOR colour = PlaceholderDirector::colourAt(0.4f);
-  for (size_t at : {size_t{0}, size_t{400 + 300 * 800}, size_t{800 * 600 - 1}}) {
-    const int expected[3] = {static_cast<int>(colour >> 16 & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
-                             static_cast<int>(colour & 0xFF)};
-    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(pixels[at * 3 + ch], expected[ch], 1) << at << " " << ch;
+  for (size_t at : {size_t{0}, size_t{800 * 600 - 1}}) {
+    EXPECT_GT(pixels[at * 3], 20) << at;
+    EXPECT_EQ(pixels[at * 3], pixels[at * 3 + 1]) << at;
+    EXPECT_EQ(pixels[at * 3], pixels[at * 3 + 2]) << at;
   }
 }
 
 TEST_F(HeadlessRunTest, DataDirectoryBecomesTheWorkingDirectoryAfterTheCaptureIsPlaced) {
   fs::create_directories(dir / "data");
+  for (const auto& entry : fs::directory_iterator(ZENTU_TEST_SCENE_DIR))
+    fs::copy_file(entry.path(), dir / "data" / entry.path().filename());
   const fs::path launched = fs::current_path();
   fs::current_path(dir);
   const int result = runProgram({"--offscreen", "--frames", "1", "--data", "data", "--capture", "out"});

@@ -1,7 +1,7 @@
 # Runs the demo program offscreen for 60 frames with a capture every 30 and checks that exactly
-# frames 0 and 30 were written. Called with -DDEMO=<program> -DOUT=<directory>.
+# frames 0 and 30 were written. Called with -DDEMO=<program> -DDATA=<models> -DOUT=<directory>.
 file(REMOVE_RECURSE "${OUT}")
-execute_process(COMMAND "${DEMO}" --offscreen --frames 60 --capture "${OUT}" --capture-every 30
+execute_process(COMMAND "${DEMO}" --offscreen --frames 60 --capture "${OUT}" --capture-every 30 --data "${DATA}"
                 RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "zentu-demo ended with ${result}: ${errors}")

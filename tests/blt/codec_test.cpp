@@ -369,7 +369,7 @@ TEST(PixelCodec, RangeConversionBothWays) {
 
 TEST(PixelCodec, FactoryAnswersUnsupportedFormats) {
   BYTE buf[16] = {};
-  for (D3DFORMAT f : {D3DFMT_UNKNOWN, D3DFMT_D16, D3DFMT_D24S8, D3DFMT_DXT1, D3DFMT_DXT5, D3DFMT_INDEX16})
+  for (D3DFORMAT f : {D3DFMT_UNKNOWN, D3DFMT_D16, D3DFMT_D24S8, D3DFMT_INDEX16})
     EXPECT_EQ(CreateCodec(rowDesc(f, buf, 1)), nullptr) << f;
   EXPECT_NE(CreateCodec(rowDesc(D3DFMT_D16_LOCKABLE, buf, 1)), nullptr);
 }

@@ -153,10 +153,9 @@ TEST_F(Load, PartialLocksWidenToDxtBlocksAndYuvPairs) {
   auto* dxt = new MemorySurface(&device, nullptr, D3DFMT_DXT1, D3DPOOL_MANAGED, 0, 8, 8);
   uint32_t src[4] = {};
   const RECT from = {0, 0, 2, 2}, to = {1, 1, 3, 3};
-  // No block codec yet: the lock happens, the blit answers unsupported.
   EXPECT_EQ(D3DXLoadSurfaceFromMemory(dxt, nullptr, &to, src, D3DFMT_A8R8G8B8, 8, nullptr, &from,
                                       D3DX_FILTER_NONE, 0),
-            E_FAIL);
+            D3D_OK);
   ASSERT_EQ(dxt->locks.size(), 1u);
   EXPECT_FALSE(dxt->locks[0].whole);
   EXPECT_EQ(dxt->locks[0].rect.left, 0);

@@ -12,7 +12,7 @@
 
 #include "d3dx/pixel/format_table.h"
 
-namespace zentu::test {
+namespace zentu::made {
 namespace {
 
 struct Scratch {
@@ -112,4 +112,4 @@ Rgba16 DecodedRgba16(const DecodedImage& image) {
   return values;
 }
 
-}  // namespace zentu::test
+}  // namespace zentu::made

@@ -8,7 +8,7 @@
 
 #include "d3dx/tex/decoded_image.h"
 
-namespace zentu::test {
+namespace zentu::made {
 
 // A scratch folder for one test program, removed when the program ends.
 const std::string& ScratchDir();
@@ -33,4 +33,4 @@ Rgba16 ReferenceRgba16(const std::string& file);
 // channel read as opaque.
 Rgba16 DecodedRgba16(const DecodedImage& image);
 
-}  // namespace zentu::test
+}  // namespace zentu::made

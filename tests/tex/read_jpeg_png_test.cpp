@@ -16,9 +16,9 @@
 namespace zentu {
 namespace {
 
-using test::ReadFileBytes;
-using test::RunTool;
-using test::ScratchDir;
+using made::ReadFileBytes;
+using made::RunTool;
+using made::ScratchDir;
 
 std::vector<uint8_t> Made(const std::string& command, const std::string& file) {
   if (!RunTool(command)) return {};
@@ -69,8 +69,8 @@ void ExpectSameAsDjpeg(const DecodedImage& image, const std::string& file, const
 class JpegReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WritePattern(ScratchDir() + "/colour.ppm", 45, 27, 255, true);
-    test::WritePattern(ScratchDir() + "/grey.pgm", 45, 27, 255, false);
+    made::WritePattern(ScratchDir() + "/colour.ppm", 45, 27, 255, true);
+    made::WritePattern(ScratchDir() + "/grey.pgm", 45, 27, 255, false);
     ClearLastRefusal();
   }
 };
@@ -154,7 +154,7 @@ size_t FindMarker(const std::vector<uint8_t>& b, uint8_t code, bool last) {
 
 TEST_F(JpegReader, ScansAreLimited) {
   const std::string script = ScanScript(35);  // 2 + 2 × 35 + 28 = 100 scans
-  test::WriteFileBytes(ScratchDir() + "/s100.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  made::WriteFileBytes(ScratchDir() + "/s100.txt", std::vector<uint8_t>(script.begin(), script.end()));
   std::vector<uint8_t> bytes = Made("cjpeg -grayscale -scans s100.txt grey.pgm > s100.jpg", "s100.jpg");
   DecodedImage image;
   ASSERT_EQ(ReadJpeg(image, bytes.data(), bytes.size()), S_OK) << "at the limit";
@@ -201,7 +201,7 @@ void TruncationLoop(const std::vector<uint8_t>& bytes, HRESULT (*read)(DecodedIm
 }
 
 TEST_F(JpegReader, EveryCutFileFailsCleanly) {
-  test::WritePattern(ScratchDir() + "/small.ppm", 9, 7, 255, true);
+  made::WritePattern(ScratchDir() + "/small.ppm", 9, 7, 255, true);
   TruncationLoop(Made("cjpeg -quality 50 small.ppm > small.jpg", "small.jpg"), ReadJpeg);
   TruncationLoop(Made("cjpeg -progressive small.ppm > smallp.jpg", "smallp.jpg"), ReadJpeg);
 }
@@ -209,10 +209,10 @@ TEST_F(JpegReader, EveryCutFileFailsCleanly) {
 class PngReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::WritePattern(ScratchDir() + "/rgb8.ppm", 37, 23, 255, true);
-    test::WritePattern(ScratchDir() + "/rgb16.ppm", 37, 23, 65535, true);
+    made::WritePattern(ScratchDir() + "/rgb8.ppm", 37, 23, 255, true);
+    made::WritePattern(ScratchDir() + "/rgb16.ppm", 37, 23, 65535, true);
     for (unsigned maxval : {1u, 3u, 15u, 255u, 65535u})
-      test::WritePattern(ScratchDir() + "/grey" + std::to_string(maxval) + ".pgm", 37, 23, maxval, false);
+      made::WritePattern(ScratchDir() + "/grey" + std::to_string(maxval) + ".pgm", 37, 23, maxval, false);
     ClearLastRefusal();
   }
 };
@@ -284,8 +284,8 @@ TEST_F(PngReader, EveryColourTypeAndDepthDecodesAsConvertDoes) {
     EXPECT_EQ(image.width, 37u);
     EXPECT_EQ(image.height, 23u);
     EXPECT_GE(image.rowPitch, 37u * (GetPixelFormatInfo(image.format)->bitsPerPixel / 8));
-    const test::Rgba16 want = test::ReferenceRgba16(file);
-    const test::Rgba16 got = test::DecodedRgba16(image);
+    const made::Rgba16 want = made::ReferenceRgba16(file);
+    const made::Rgba16 got = made::DecodedRgba16(image);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "sample " << i;
     if (image.format == D3DFMT_X8R8G8B8) {
@@ -296,7 +296,7 @@ TEST_F(PngReader, EveryColourTypeAndDepthDecodesAsConvertDoes) {
 
 TEST_F(PngReader, PaletteEntriesPastTheFileAreOpaqueWhite) {
   // A 4-colour picture: pnmtopng writes a palette of 4 entries and a tRNS entry for the keyed one.
-  test::WriteFileBytes(ScratchDir() + "/four.ppm",
+  made::WriteFileBytes(ScratchDir() + "/four.ppm",
                        {'P', '3', '\n', '2', ' ', '2', '\n', '2', '5', '5', '\n', '2', '5', '5', ' ', '0', ' ', '0',
                         '\n', '0', ' ', '2', '5', '5', ' ', '0', '\n', '0', ' ', '0', ' ', '2', '5', '5', '\n', '9',
                         ' ', '9', ' ', '9', '\n'});
@@ -321,10 +321,10 @@ TEST_F(PngReader, GammaIsCorrectedForATwoPointTwoScreenUnlessTheFileIsSrgb) {
   const std::vector<uint8_t> linear = Made("pnmtopng -force -gamma 1.0 rgb8.ppm > lin.png", "lin.png");
   // convert itself corrects for gamma; the samples as stored come from the same picture without gAMA.
   ASSERT_TRUE(RunTool("pnmtopng -force rgb8.ppm > raw.png"));
-  const test::Rgba16 raw = test::ReferenceRgba16("raw.png");
+  const made::Rgba16 raw = made::ReferenceRgba16("raw.png");
   DecodedImage image;
   ASSERT_EQ(ReadPng(image, linear.data(), linear.size()), S_OK);
-  const test::Rgba16 got = test::DecodedRgba16(image);
+  const made::Rgba16 got = made::DecodedRgba16(image);
   ASSERT_EQ(got.size(), raw.size());
   for (size_t i = 0; i < got.size(); ++i) {
     if (i % 4 == 3) {
@@ -341,14 +341,14 @@ TEST_F(PngReader, GammaIsCorrectedForATwoPointTwoScreenUnlessTheFileIsSrgb) {
   for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(crc >> (24 - 8 * i)));
   srgb.insert(srgb.begin() + 33, chunk.begin(), chunk.end());  // after the signature and IHDR
   ASSERT_EQ(ReadPng(image, srgb.data(), srgb.size()), S_OK);
-  EXPECT_EQ(test::DecodedRgba16(image), raw);
+  EXPECT_EQ(made::DecodedRgba16(image), raw);
   // A palette file of gamma 1/2.2 keeps its colours (the exponent is 1).
   image.Clear();
   ASSERT_TRUE(RunTool("convert rgb8.ppm -colors 16 few.ppm && pnmtopng few.ppm > fewraw.png"));
   const std::vector<uint8_t> pal = Made("pnmtopng -gamma 0.45455 few.ppm > pg.png", "pg.png");
   ASSERT_EQ(ReadPng(image, pal.data(), pal.size()), S_OK);
   EXPECT_EQ(image.format, D3DFMT_P8);
-  EXPECT_EQ(test::DecodedRgba16(image), test::ReferenceRgba16("fewraw.png"));
+  EXPECT_EQ(made::DecodedRgba16(image), made::ReferenceRgba16("fewraw.png"));
 }
 
 // Rewrites the IHDR size of a PNG and its checksum.
@@ -384,7 +384,7 @@ TEST_F(PngReader, RefusesOtherDataAndCutFiles) {
   const BYTE signatureStart[] = {0x89, 'P', 'N'};
   EXPECT_EQ(ReadPng(image, signatureStart, sizeof signatureStart), E_FAIL);
   EXPECT_EQ(LastRefusal(), Refusal::PngDecoderError);
-  test::WritePattern(ScratchDir() + "/small.ppm", 9, 7, 255, true);
+  made::WritePattern(ScratchDir() + "/small.ppm", 9, 7, 255, true);
   TruncationLoop(Made("pnmtopng -force small.ppm > small.png", "small.png"), ReadPng);
   TruncationLoop(Made("pnmtopng -force -interlace small.ppm > smalli.png", "smalli.png"), ReadPng);
 }

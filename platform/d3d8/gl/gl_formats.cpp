@@ -87,6 +87,83 @@ void convertLevel(const TextureLevelView& level, TexelConversion conversion, std
   }
 }
 
+// One two-dimensional image (a plain level or a cube face's level) into `target`.
+void uploadPlane(GLenum target, GLint lv, const GlTextureFormat& format, const TextureLevelView& level,
+                 std::vector<uint8_t>& scratch) {
+  const GLsizei w = static_cast<GLsizei>(level.width);
+  const GLsizei h = static_cast<GLsizei>(level.height);
+  if (format.compressed) {
+    const uint64_t rowBytes = static_cast<uint64_t>((level.width + 3) / 4) * format.bytesPerTexel;
+    const uint64_t rows = (level.height + 3) / 4;
+    if (level.pitch < rowBytes) return;
+    const void* data = level.bits;
+    if (level.pitch != rowBytes) {
+      scratch.resize(static_cast<size_t>(rowBytes * rows));
+      for (uint64_t r = 0; r < rows; ++r)
+        std::memcpy(scratch.data() + r * rowBytes, static_cast<const uint8_t*>(level.bits) + r * level.pitch,
+                    static_cast<size_t>(rowBytes));
+      data = scratch.data();
+    }
+    glCompressedTexImage2D(target, lv, format.internalFormat, w, h, 0, static_cast<GLsizei>(rowBytes * rows),
+                           data);
+    return;
+  }
+  const uint64_t rowBytes = static_cast<uint64_t>(level.width) * format.bytesPerTexel;
+  if (level.pitch < rowBytes) return;
+  if (format.conversion != TexelConversion::None) {
+    convertLevel(level, format.conversion, scratch);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(target, lv, static_cast<GLint>(format.internalFormat), w, h, 0, format.uploadFormat,
+                 format.uploadType, scratch.data());
+    return;
+  }
+  const void* data = level.bits;
+  if (level.pitch % format.bytesPerTexel == 0) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(level.pitch / format.bytesPerTexel));
+  } else {
+    scratch.resize(static_cast<size_t>(rowBytes * level.height));
+    for (uint32_t r = 0; r < level.height; ++r)
+      std::memcpy(scratch.data() + r * rowBytes, static_cast<const uint8_t*>(level.bits) + r * level.pitch,
+                  static_cast<size_t>(rowBytes));
+    data = scratch.data();
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  glTexImage2D(target, lv, static_cast<GLint>(format.internalFormat), w, h, 0, format.uploadFormat,
+               format.uploadType, data);
+}
+
+// One volume level: its slices packed (and widened where the format needs it) into `scratch`.
+// Block-compressed volumes are not sampled, so they never arrive here.
+void uploadVolumeLevel(GLint lv, const GlTextureFormat& format, const TextureLevelView& level,
+                       std::vector<uint8_t>& scratch) {
+  if (format.compressed || level.depth == 0) return;
+  const uint64_t rowBytes = static_cast<uint64_t>(level.width) * format.bytesPerTexel;
+  if (level.pitch < rowBytes || level.slicePitch < level.pitch * static_cast<uint64_t>(level.height)) return;
+  const bool widen = format.conversion != TexelConversion::None;
+  const uint64_t outRow = widen ? static_cast<uint64_t>(level.width) * 4 : rowBytes;
+  const uint64_t outSlice = outRow * level.height;
+  std::vector<uint8_t> slice;
+  scratch.resize(static_cast<size_t>(outSlice * level.depth));
+  for (uint32_t z = 0; z < level.depth; ++z) {
+    TextureLevelView plane = level;
+    plane.bits = static_cast<const uint8_t*>(level.bits) + static_cast<size_t>(z) * level.slicePitch;
+    uint8_t* out = scratch.data() + z * outSlice;
+    if (widen) {
+      convertLevel(plane, format.conversion, slice);
+      std::memcpy(out, slice.data(), static_cast<size_t>(outSlice));
+      continue;
+    }
+    for (uint32_t r = 0; r < level.height; ++r)
+      std::memcpy(out + r * outRow,
+                  static_cast<const uint8_t*>(plane.bits) + static_cast<size_t>(r) * level.pitch,
+                  static_cast<size_t>(rowBytes));
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage3D(GL_TEXTURE_3D, lv, static_cast<GLint>(format.internalFormat),
+               static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height),
+               static_cast<GLsizei>(level.depth), 0, format.uploadFormat, format.uploadType, scratch.data());
+}
+
 }  // namespace
 
 const GlTextureFormat* glTextureFormat(D3DFORMAT format) {
@@ -99,59 +176,33 @@ bool rendererSamplesFormat(D3DFORMAT format) {
   return glTextureFormat(format) != nullptr;
 }
 
+GLenum glTextureTarget(D3DRESOURCETYPE type) {
+  if (type == D3DRTYPE_CUBETEXTURE) return GL_TEXTURE_CUBE_MAP;
+  if (type == D3DRTYPE_VOLUMETEXTURE) return GL_TEXTURE_3D;
+  return GL_TEXTURE_2D;
+}
+
 void uploadTexture(const TextureView& view, const GlTextureFormat& format, std::vector<uint8_t>& scratch) {
   const uint32_t levels = view.levelCount < kRenderMaxLevels ? view.levelCount : kRenderMaxLevels;
+  const GLenum target = glTextureTarget(view.type);
+  const int faces = view.type == D3DRTYPE_CUBETEXTURE ? 6 : 1;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  for (uint32_t i = 0; i < levels; ++i) {
-    const TextureLevelView& level = view.levels[i];
-    const GLint lv = static_cast<GLint>(i);
-    const GLsizei w = static_cast<GLsizei>(level.width);
-    const GLsizei h = static_cast<GLsizei>(level.height);
-    if (level.bits == nullptr || level.width == 0 || level.height == 0) continue;
-    if (format.compressed) {
-      const uint64_t rowBytes = static_cast<uint64_t>((level.width + 3) / 4) * format.bytesPerTexel;
-      const uint64_t rows = (level.height + 3) / 4;
-      if (level.pitch < rowBytes) continue;
-      const void* data = level.bits;
-      if (level.pitch != rowBytes) {
-        scratch.resize(static_cast<size_t>(rowBytes * rows));
-        for (uint64_t r = 0; r < rows; ++r)
-          std::memcpy(scratch.data() + r * rowBytes,
-                      static_cast<const uint8_t*>(level.bits) + r * level.pitch,
-                      static_cast<size_t>(rowBytes));
-        data = scratch.data();
-      }
-      glCompressedTexImage2D(GL_TEXTURE_2D, lv, format.internalFormat, w, h, 0,
-                             static_cast<GLsizei>(rowBytes * rows), data);
-      continue;
+  for (int face = 0; face < faces; ++face) {
+    const GLenum imageTarget =
+        faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face) : target;
+    for (uint32_t i = 0; i < levels; ++i) {
+      const TextureLevelView& level = view.levels[static_cast<uint32_t>(face) * kRenderMaxLevels + i];
+      if (level.bits == nullptr || level.width == 0 || level.height == 0) continue;
+      if (target == GL_TEXTURE_3D)
+        uploadVolumeLevel(static_cast<GLint>(i), format, level, scratch);
+      else
+        uploadPlane(imageTarget, static_cast<GLint>(i), format, level, scratch);
     }
-    const uint64_t rowBytes = static_cast<uint64_t>(level.width) * format.bytesPerTexel;
-    if (level.pitch < rowBytes) continue;
-    if (format.conversion != TexelConversion::None) {
-      convertLevel(level, format.conversion, scratch);
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-      glTexImage2D(GL_TEXTURE_2D, lv, static_cast<GLint>(format.internalFormat), w, h, 0, format.uploadFormat,
-                   format.uploadType, scratch.data());
-      continue;
-    }
-    const void* data = level.bits;
-    if (level.pitch % format.bytesPerTexel == 0) {
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(level.pitch / format.bytesPerTexel));
-    } else {
-      scratch.resize(static_cast<size_t>(rowBytes * level.height));
-      for (uint32_t r = 0; r < level.height; ++r)
-        std::memcpy(scratch.data() + r * rowBytes, static_cast<const uint8_t*>(level.bits) + r * level.pitch,
-                    static_cast<size_t>(rowBytes));
-      data = scratch.data();
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    }
-    glTexImage2D(GL_TEXTURE_2D, lv, static_cast<GLint>(format.internalFormat), w, h, 0, format.uploadFormat,
-                 format.uploadType, data);
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels > 0 ? static_cast<GLint>(levels - 1) : 0);
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+  glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels > 0 ? static_cast<GLint>(levels - 1) : 0);
+  glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
 }
 
 }  // namespace zentu

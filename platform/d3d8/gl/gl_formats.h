@@ -28,9 +28,12 @@ struct GlTextureFormat {
 // Null for a format the renderer does not sample.
 const GlTextureFormat* glTextureFormat(D3DFORMAT format);
 
-// Uploads every level of `view` into the bound GL_TEXTURE_2D. `scratch` is reused between calls.
-// Levels whose size or pitch cannot hold their texels are skipped (the level reads as undefined
-// but nothing outside the device's memory is read).
+// The GL texture target of a texture kind: GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_3D.
+GLenum glTextureTarget(D3DRESOURCETYPE type);
+
+// Uploads every level (and cube face) of `view` into the texture bound to its target. `scratch` is reused
+// between calls. Levels whose size or pitch cannot hold their texels are skipped (the level reads as
+// undefined but nothing outside the device's memory is read).
 void uploadTexture(const TextureView& view, const GlTextureFormat& format, std::vector<uint8_t>& scratch);
 
 }  // namespace zentu

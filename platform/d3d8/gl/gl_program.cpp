@@ -1,7 +1,8 @@
 // The fixed-function pipeline as one GLSL program: per-vertex lighting in view space with the
-// material and light colours, the texture stage cascade of stages 0 and 1, specular add, fog
-// (per pixel from eye depth, or per vertex) and alpha test. Every mode is a uniform, so one
-// program serves every state and drawing never waits for a compile.
+// material and light colours, user clip planes, point sizes, the texture stage cascade of up to
+// eight stages (plain, cube and volume textures), specular add, fog (per pixel or per vertex)
+// and alpha test. Every mode is a uniform, so one program serves every state and drawing never
+// waits for a compile.
 #include "platform/d3d8/gl/gl_program.h"
 
 #include <vector>
@@ -14,7 +15,6 @@ layout(std140) uniform DrawBlock {
   mat4 worldView;
   mat4 projection;
   mat4 normalMatrix;
-  mat4 textureMatrix[2];
   vec4 matDiffuse;
   vec4 matAmbient;
   vec4 matSpecular;
@@ -26,15 +26,20 @@ layout(std140) uniform DrawBlock {
   vec4 viewportRect;
   vec4 pixelCentre;
   vec4 pointParams;
+  vec4 pointScale;
   ivec4 lighting;
   ivec4 sources;
   ivec4 fog;
   ivec4 vertexInfo;
-  ivec4 stageColor[2];
-  ivec4 texGen[2];
-  ivec4 stageAlpha[2];
+  ivec4 stageColor[8];
+  ivec4 texGen[8];
+  ivec4 stageAlpha[8];
   ivec4 alphaTest;
   ivec4 shading;
+};
+layout(std140) uniform StageBlock {
+  mat4 textureMatrix[8];
+  vec4 clipPlanes[6];
 };
 struct Light {
   vec4 diffuse;
@@ -71,10 +76,9 @@ out vec4 vDiffuse;
 out vec4 vSpecular;
 flat out vec4 vDiffuseFlat;
 flat out vec4 vSpecularFlat;
-out vec4 vTex0;
-out vec4 vTex1;
-out float vFogDepth;
+out vec4 vTex[8];
 out float vVertexFog;
+out float gl_ClipDistance[6];
 
 vec4 texSet(int i) {
   switch (i) {
@@ -194,29 +198,34 @@ void main() {
   vSpecular = specular;
   vDiffuseFlat = diffuse;
   vSpecularFlat = specular;
-  vTex0 = stageCoords(0, viewPos, n);
-  vTex1 = stageCoords(1, viewPos, n);
-  vFogDepth = abs(viewPos.z);
+  for (int s = 0; s < 8; ++s) vTex[s] = s < shading.w ? stageCoords(s, viewPos, n) : vec4(0.0);
+  // User planes cut in view space (the device turns their world-space form); pre-transformed
+  // vertices are not clipped by them.
+  for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = transformed ? 1.0 : dot(vec4(viewPos, 1.0), clipPlanes[i]);
   if (fog.z != 0 && !transformed) {
-    vVertexFog = clamp(fogFactor(fog.z, fog.w != 0 ? length(viewPos) : abs(viewPos.z)), 0.0, 1.0);
+    vVertexFog = clamp(fogFactor(fog.z, fog.w != 0 ? length(viewPos) : viewPos.z), 0.0, 1.0);
   } else {
     vVertexFog = vertexInfo.z != 0 ? aSpecular.a : 1.0;
   }
   float size = alphaTest.z != 0 ? aPointSize : pointParams.x;
+  if (pointScale.w != 0.0 && !transformed) {
+    float d = length(viewPos);
+    float denom = pointScale.x + pointScale.y * d + pointScale.z * d * d;
+    size = denom > 0.0 ? pointParams.w * size * sqrt(1.0 / denom) : pointParams.z;
+  }
   gl_PointSize = clamp(size, pointParams.y, pointParams.z);
 }
 )";
 
 const char kFragment[] = R"(
-uniform sampler2D uTexture0;
-uniform sampler2D uTexture1;
+uniform sampler2D uPlain[8];
+uniform samplerCube uCube[8];
+uniform sampler3D uVolume[8];
 in vec4 vDiffuse;
 in vec4 vSpecular;
 flat in vec4 vDiffuseFlat;
 flat in vec4 vSpecularFlat;
-in vec4 vTex0;
-in vec4 vTex1;
-in float vFogDepth;
+in vec4 vTex[8];
 in float vVertexFog;
 out vec4 fragColor;
 
@@ -258,12 +267,38 @@ vec4 combine(int op, vec4 a1, vec4 a2, vec4 tex, vec4 current, vec4 diffuse) {
   }
 }
 
-// Projected coordinates divide by their last counted component, per pixel.
-vec2 stageUv(int s, vec4 tc) {
+// Projected coordinates divide by their last counted component, per pixel; a point sprite
+// spans (0, 0) at its top left to (1, 1).
+vec4 stageCoordsAt(int s) {
+  if (shading.z != 0) return vec4(gl_PointCoord, 0.0, 1.0);
+  vec4 tc = vTex[s];
   ivec4 g = texGen[s];
-  if (g.z == 0 || g.w == 0) return tc.xy;
+  if (g.z == 0 || g.w == 0) return tc;
   float q = g.z == 1 ? tc.x : g.z == 2 ? tc.y : g.z == 3 ? tc.z : tc.w;
-  return q != 0.0 ? tc.xy / q : tc.xy;
+  return q != 0.0 ? vec4(tc.xyz / q, 1.0) : tc;
+}
+
+// Sampler arrays take constant indices only, hence one case per stage.
+#define SAMPLE_STAGE(i) \
+  case i: \
+    if (kind == 1) return texture(uCube[i], tc.xyz); \
+    if (kind == 2) return texture(uVolume[i], tc.xyz); \
+    return texture(uPlain[i], tc.xy);
+
+vec4 sampleStage(int s) {
+  vec4 tc = stageCoordsAt(s);
+  int kind = stageAlpha[s].w;
+  switch (s) {
+    SAMPLE_STAGE(0)
+    SAMPLE_STAGE(1)
+    SAMPLE_STAGE(2)
+    SAMPLE_STAGE(3)
+    SAMPLE_STAGE(4)
+    SAMPLE_STAGE(5)
+    SAMPLE_STAGE(6)
+    SAMPLE_STAGE(7)
+  }
+  return vec4(1.0);
 }
 
 bool passes(int func, int value, int reference) {
@@ -283,10 +318,9 @@ void main() {
   vec4 diffuse = shading.x != 0 ? vDiffuseFlat : vDiffuse;
   vec4 specular = shading.x != 0 ? vSpecularFlat : vSpecular;
   vec4 current = diffuse;
-  for (int s = 0; s < 2; ++s) {
+  for (int s = 0; s < shading.w; ++s) {
     int colorOp = stageColor[s].x;
-    if (colorOp == 1) break;
-    vec4 tex = s == 0 ? texture(uTexture0, stageUv(0, vTex0)) : texture(uTexture1, stageUv(1, vTex1));
+    vec4 tex = sampleStage(s);
     vec4 c = combine(colorOp, argument(stageColor[s].y, tex, current, diffuse, specular),
                      argument(stageColor[s].z, tex, current, diffuse, specular), tex, current, diffuse);
     float alpha = current.a;
@@ -299,7 +333,11 @@ void main() {
   }
   if (lighting.z != 0) current.rgb = min(current.rgb + specular.rgb, vec3(1.0));
   if (fog.x != 0) {
-    float f = fog.y != 0 ? clamp(fogFactor(fog.y, vFogDepth), 0.0, 1.0) : vVertexFog;
+    // Table fog reads the pixel's own depth: w (the eye distance along the view axis) under a
+    // perspective projection, else the depth-buffer z. Both come exact from gl_FragCoord, even
+    // where a triangle was clipped at the eye plane.
+    float depth = shading.y != 0 ? 1.0 / gl_FragCoord.w : gl_FragCoord.z;
+    float f = fog.y != 0 ? clamp(fogFactor(fog.y, depth), 0.0, 1.0) : vVertexFog;
     current.rgb = mix(fogColor.rgb, current.rgb, f);
   }
   if (alphaTest.x != 0 && !passes(alphaTest.x, int(current.a * 255.0 + 0.5), alphaTest.y)) discard;
@@ -353,17 +391,25 @@ GLuint buildFixedFunctionProgram(std::string& error) {
   }
   glUniformBlockBinding(program, glGetUniformBlockIndex(program, "DrawBlock"), kDrawBlockBinding);
   glUniformBlockBinding(program, glGetUniformBlockIndex(program, "LightBlock"), kLightBlockBinding);
+  glUniformBlockBinding(program, glGetUniformBlockIndex(program, "StageBlock"), kStageBlockBinding);
   GLint size = 0;
   glGetActiveUniformBlockiv(program, glGetUniformBlockIndex(program, "DrawBlock"), GL_UNIFORM_BLOCK_DATA_SIZE,
                             &size);
-  if (size != static_cast<GLint>(sizeof(DrawBlock))) {
+  GLint stageSize = 0;
+  glGetActiveUniformBlockiv(program, glGetUniformBlockIndex(program, "StageBlock"),
+                            GL_UNIFORM_BLOCK_DATA_SIZE, &stageSize);
+  if (size != static_cast<GLint>(sizeof(DrawBlock)) || stageSize != static_cast<GLint>(sizeof(StageBlock))) {
     error = "uniform block layout differs from the renderer's";
     glDeleteProgram(program);
     return 0;
   }
   glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "uTexture0"), 0);
-  glUniform1i(glGetUniformLocation(program, "uTexture1"), 1);
+  GLint units[kRenderStages];
+  for (GLuint kind = 0; kind < 3; ++kind) {
+    for (GLuint s = 0; s < kRenderStages; ++s) units[s] = static_cast<GLint>(kind * kRenderStages + s);
+    static const char* const kNames[3] = {"uPlain", "uCube", "uVolume"};
+    glUniform1iv(glGetUniformLocation(program, kNames[kind]), kRenderStages, units);
+  }
   return program;
 }
 

@@ -1,4 +1,4 @@
-// The one GLSL program of the GL renderer and the two uniform blocks it reads. Both blocks use
+// The one GLSL program of the GL renderer and the three uniform blocks it reads. All use
 // the std140 layout with only vec4, ivec4 and mat4 members, so the C++ records below match it
 // member for member.
 #ifndef ZENTU_PLATFORM_D3D8_GL_GL_PROGRAM_H
@@ -30,7 +30,6 @@ struct alignas(16) DrawBlock {
   float worldView[16];
   float projection[16];
   float normalMatrix[16];
-  float textureMatrix[kRenderStages][16];
   float matDiffuse[4];
   float matAmbient[4];
   float matSpecular[4];
@@ -41,7 +40,8 @@ struct alignas(16) DrawBlock {
   float fogParams[4];                    // start, end, density, material power
   float viewport[4];                     // x, y, width, height: pre-transformed vertices
   float pixelCentre[4];                  // NDC shift that puts pixel centres where the device has them
-  float pointParams[4];                  // size, minimum, maximum
+  float pointParams[4];                  // size, minimum, maximum, viewport height
+  float pointScale[4];                   // A, B, C, scaling on (1) or off (0)
   int32_t lighting[4];                   // on, normalize normals, specular enable, local viewer
   int32_t sources[4];                    // diffuse, ambient, specular, emissive
   int32_t fog[4];                        // enabled, table mode, vertex mode, range fog
@@ -49,9 +49,15 @@ struct alignas(16) DrawBlock {
   int32_t stageColor[kRenderStages][4];  // op, arg1, arg2, texture coordinate set
   int32_t texGen[kRenderStages][4];      // generation (0 the set, 1 normal, 2 position, 3 reflection),
                                          // floats in the set, transform count (0 none), projected
-  int32_t stageAlpha[kRenderStages][4];  // op, arg1, arg2
+  int32_t stageAlpha[kRenderStages][4];  // op, arg1, arg2, texture kind (0 plain, 1 cube, 2 volume)
   int32_t alphaTest[4];                  // function (0 off), reference, has point size, light count
-  int32_t shading[4];                    // flat
+  int32_t shading[4];                    // flat, table fog from w (else z), point sprite, stages run
+};
+
+// What changes seldom between draws: the stages' texture transforms and the user clip planes.
+struct alignas(16) StageBlock {
+  float textureMatrix[kRenderStages][16];
+  float clipPlanes[kRenderClipPlanes][4];  // view space
 };
 
 struct alignas(16) LightBlockEntry {
@@ -70,6 +76,13 @@ struct alignas(16) LightBlock {
 
 constexpr GLuint kDrawBlockBinding = 0;
 constexpr GLuint kLightBlockBinding = 1;
+constexpr GLuint kStageBlockBinding = 2;
+
+// Texture units: stage s samples plain textures on unit s, cube textures on unit
+// kCubeUnitBase + s and volume textures on unit kVolumeUnitBase + s.
+constexpr GLuint kCubeUnitBase = kRenderStages;
+constexpr GLuint kVolumeUnitBase = 2 * kRenderStages;
+constexpr GLuint kTextureUnits = 3 * kRenderStages;
 
 // Compiles and links the program and binds its blocks and samplers; 0 with `error` on failure.
 GLuint buildFixedFunctionProgram(std::string& error);

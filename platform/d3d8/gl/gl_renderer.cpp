@@ -30,11 +30,12 @@ struct GlBuffer {
 
 struct GlTexture {
   GLuint name = 0;
+  GLenum target = GL_TEXTURE_2D;
   uint64_t changeCount = ~uint64_t{0};
 };
 
 struct SamplerState {
-  DWORD values[9] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  DWORD values[10] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
 };
 
 struct VertexLayout {
@@ -163,9 +164,10 @@ class GlRenderer final : public Renderer {
  private:
   bool ready();
   bool start(std::string& error);
-  bool prepareDraw(const RenderState& state, DWORD fvf);
+  bool prepareDraw(const RenderState& state, DWORD fvf, D3DPRIMITIVETYPE type);
   GlBuffer* refreshBuffer(const BufferView& view, GLenum target);
-  void bindTextures(const RenderState& state, DWORD fvf);
+  void bindTextures(const RenderState& state, int stages);
+  void bindUnit(GLuint unit, GLenum target, GLuint name);
   void applySampler(int stage, const DWORD* ts);
   void setLayout(DWORD fvf, uint32_t stride, GLuint buffer, uintptr_t offset);
 
@@ -182,9 +184,10 @@ class GlRenderer final : public Renderer {
   GlStateCache cache_;
   DrawBlock drawBlock_ = {}, uploadedDraw_ = {};
   LightBlock lightBlock_ = {}, uploadedLights_ = {};
+  StageBlock stageBlock_ = {}, uploadedStage_ = {};
   bool blocksValid_ = false;
   SamplerState samplerStates_[kRenderStages];
-  GLuint boundTextures_[kRenderStages] = {};
+  GLuint boundTextures_[kTextureUnits] = {};
   VertexLayout layout_;
   std::unordered_map<uint64_t, GlBuffer> buffers_;
   std::unordered_map<uint64_t, GlTexture> textures_;
@@ -238,6 +241,13 @@ bool GlRenderer::start(std::string& error) {
   }
   program_ = buildFixedFunctionProgram(error);
   if (program_ == 0) return false;
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  if (units < static_cast<GLint>(kTextureUnits)) {
+    error = "the driver offers " + std::to_string(units) + " texture units, the renderer needs " +
+            std::to_string(kTextureUnits);
+    return false;
+  }
   hasS3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   hasMirrorOnce_ = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge");
   const bool anisotropic =
@@ -294,13 +304,14 @@ bool GlRenderer::start(std::string& error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glGenSamplers(kRenderStages, samplers_);
-  for (int s = 0; s < kRenderStages; ++s) {
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
+  for (GLuint s = 0; s < kRenderStages; ++s) {
+    glActiveTexture(GL_TEXTURE0 + s);
     glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-    glBindSampler(static_cast<GLuint>(s), samplers_[s]);
     boundTextures_[s] = whiteTexture_;
+    for (GLuint base : {0u, kCubeUnitBase, kVolumeUnitBase}) glBindSampler(base + s, samplers_[s]);
   }
   glEnable(GL_PROGRAM_POINT_SIZE);
+  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
   // Flat shading takes the colour of each triangle's first vertex, as the device does.
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glUseProgram(program_);
@@ -325,15 +336,17 @@ GlBuffer* GlRenderer::refreshBuffer(const BufferView& view, GLenum target) {
 }
 
 void GlRenderer::applySampler(int stage, const DWORD* ts) {
-  const DWORD values[9] = {ts[D3DTSS_ADDRESSU],    ts[D3DTSS_ADDRESSV],      ts[D3DTSS_BORDERCOLOR],
-                           ts[D3DTSS_MAGFILTER],   ts[D3DTSS_MINFILTER],     ts[D3DTSS_MIPFILTER],
-                           ts[D3DTSS_MAXMIPLEVEL], ts[D3DTSS_MAXANISOTROPY], ts[D3DTSS_MIPMAPLODBIAS]};
+  const DWORD values[10] = {ts[D3DTSS_ADDRESSU],    ts[D3DTSS_ADDRESSV],      ts[D3DTSS_BORDERCOLOR],
+                            ts[D3DTSS_MAGFILTER],   ts[D3DTSS_MINFILTER],     ts[D3DTSS_MIPFILTER],
+                            ts[D3DTSS_MAXMIPLEVEL], ts[D3DTSS_MAXANISOTROPY], ts[D3DTSS_MIPMAPLODBIAS],
+                            ts[D3DTSS_ADDRESSW]};
   SamplerState& cached = samplerStates_[stage];
   if (std::memcmp(values, cached.values, sizeof values) == 0) return;
   std::memcpy(cached.values, values, sizeof values);
   const GLuint sampler = samplers_[stage];
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, glAddress(values[0], hasMirrorOnce_));
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, glAddress(values[1], hasMirrorOnce_));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, glAddress(values[9], hasMirrorOnce_));
   const D3DCOLOR b = values[2];
   const float border[4] = {static_cast<float>((b >> 16) & 0xFF) / 255.0f,
                            static_cast<float>((b >> 8) & 0xFF) / 255.0f,
@@ -361,30 +374,47 @@ void GlRenderer::applySampler(int stage, const DWORD* ts) {
   }
 }
 
-void GlRenderer::bindTextures(const RenderState& state, DWORD) {
-  for (int s = 0; s < kRenderStages; ++s) {
-    if (state.stageStates[s][D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-    GLuint name = whiteTexture_;
+void GlRenderer::bindUnit(GLuint unit, GLenum target, GLuint name) {
+  if (boundTextures_[unit] == name) return;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(target, name);
+  boundTextures_[unit] = name;
+}
+
+// Binds each running stage's texture on the unit of its kind and records that kind in the draw
+// block; a texture the renderer cannot sample reads as white, as an unbound one does.
+void GlRenderer::bindTextures(const RenderState& state, int stages) {
+  for (int s = 0; s < stages; ++s) {
+    const GLuint stage = static_cast<GLuint>(s);
+    drawBlock_.stageAlpha[s][3] = 0;
     const TextureView* view = state.textures[s];
     const GlTextureFormat* format = view != nullptr ? glTextureFormat(view->format) : nullptr;
-    if (format != nullptr && (!format->compressed || hasS3tc_) && view->levelCount > 0) {
-      GlTexture& texture = textures_[view->key.id];
-      if (texture.name == 0) glGenTextures(1, &texture.name);
-      name = texture.name;
-      if (texture.changeCount != view->key.changeCount) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
-        glBindTexture(GL_TEXTURE_2D, name);
-        boundTextures_[s] = name;
-        uploadTexture(*view, *format, scratch_);
-        texture.changeCount = view->key.changeCount;
-        ++stats_.textureUploads;
-      }
+    const GLenum target = view != nullptr ? glTextureTarget(view->type) : GL_TEXTURE_2D;
+    const bool sampled = format != nullptr && (!format->compressed || hasS3tc_) && view->levelCount > 0 &&
+                         !(format->compressed && target == GL_TEXTURE_3D);
+    if (!sampled) {
+      bindUnit(stage, GL_TEXTURE_2D, whiteTexture_);
+      applySampler(s, state.stageStates[s]);
+      continue;
     }
-    if (boundTextures_[s] != name) {
-      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
-      glBindTexture(GL_TEXTURE_2D, name);
-      boundTextures_[s] = name;
+    const GLuint unit = target == GL_TEXTURE_CUBE_MAP ? kCubeUnitBase + stage
+                        : target == GL_TEXTURE_3D     ? kVolumeUnitBase + stage
+                                                      : stage;
+    drawBlock_.stageAlpha[s][3] = target == GL_TEXTURE_CUBE_MAP ? 1 : target == GL_TEXTURE_3D ? 2 : 0;
+    GlTexture& texture = textures_[view->key.id];
+    if (texture.name == 0) {
+      glGenTextures(1, &texture.name);
+      texture.target = target;
     }
+    if (texture.changeCount != view->key.changeCount) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glBindTexture(target, texture.name);
+      boundTextures_[unit] = texture.name;
+      uploadTexture(*view, *format, scratch_);
+      texture.changeCount = view->key.changeCount;
+      ++stats_.textureUploads;
+    }
+    bindUnit(unit, target, texture.name);
     applySampler(s, state.stageStates[s]);
   }
 }
@@ -450,12 +480,15 @@ void GlRenderer::setLayout(DWORD fvf, uint32_t stride, GLuint buffer, uintptr_t 
   }
 }
 
-bool GlRenderer::prepareDraw(const RenderState& state, DWORD fvf) {
+bool GlRenderer::prepareDraw(const RenderState& state, DWORD fvf, D3DPRIMITIVETYPE type) {
   cache_.apply(state, config_.height, depthBuffer_ != 0);
-  fillDrawBlock(state, fvf, drawBlock_);
+  fillDrawBlock(state, fvf, type == D3DPT_POINTLIST, drawBlock_);
   drawBlock_.alphaTest[3] = fillLightBlock(state, lightBlock_);
-  // Both blocks must live in the same storage: room for both, or both written afresh.
-  if (uniforms_.reserve(2 * uniforms_.alignment + sizeof drawBlock_ + sizeof lightBlock_))
+  fillStageBlock(state, stageBlock_);
+  bindTextures(state, drawBlock_.shading[3]);
+  // The blocks must live in the same storage: room for all, or all written afresh.
+  if (uniforms_.reserve(3 * uniforms_.alignment + sizeof drawBlock_ + sizeof lightBlock_ +
+                        sizeof stageBlock_))
     blocksValid_ = false;
   if (!blocksValid_ || std::memcmp(&drawBlock_, &uploadedDraw_, sizeof drawBlock_) != 0) {
     const uint32_t at = uniforms_.write(&drawBlock_, sizeof drawBlock_);
@@ -467,8 +500,12 @@ bool GlRenderer::prepareDraw(const RenderState& state, DWORD fvf) {
     glBindBufferRange(GL_UNIFORM_BUFFER, kLightBlockBinding, uniforms_.name, at, sizeof lightBlock_);
     uploadedLights_ = lightBlock_;
   }
+  if (!blocksValid_ || std::memcmp(&stageBlock_, &uploadedStage_, sizeof stageBlock_) != 0) {
+    const uint32_t at = uniforms_.write(&stageBlock_, sizeof stageBlock_);
+    glBindBufferRange(GL_UNIFORM_BUFFER, kStageBlockBinding, uniforms_.name, at, sizeof stageBlock_);
+    uploadedStage_ = stageBlock_;
+  }
   blocksValid_ = true;
-  bindTextures(state, fvf);
   return true;
 }
 
@@ -481,7 +518,7 @@ void GlRenderer::drawPrimitive(const RenderState& state, D3DPRIMITIVETYPE type, 
   const uint64_t end = (static_cast<uint64_t>(startVertex) + count - 1) * state.streamStride + size;
   if (end > state.stream->size) return;
   GlBuffer* vb = refreshBuffer(*state.stream, GL_ARRAY_BUFFER);
-  prepareDraw(state, state.fvf);
+  prepareDraw(state, state.fvf, type);
   setLayout(state.fvf, state.streamStride, vb->name, 0);
   glDrawArrays(glPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
 }
@@ -524,7 +561,7 @@ void GlRenderer::drawIndexedPrimitive(const RenderState& state, D3DPRIMITIVETYPE
       (static_cast<uint64_t>(state.baseVertexIndex) + indexBuffer->memoMax) * state.streamStride + size;
   if (end > state.stream->size) return;
   GlBuffer* vb = refreshBuffer(*state.stream, GL_ARRAY_BUFFER);
-  prepareDraw(state, state.fvf);
+  prepareDraw(state, state.fvf, type);
   setLayout(state.fvf, state.streamStride, vb->name, 0);
   glDrawElementsBaseVertex(glPrimitive(type), static_cast<GLsizei>(count),
                            indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -541,7 +578,7 @@ void GlRenderer::drawPrimitiveUp(const RenderState& state, D3DPRIMITIVETYPE type
   const uint64_t bytes = static_cast<uint64_t>(count - 1) * stride + size;
   if (bytes > 0x7FFFFFFF) return;
   const uint32_t at = vertices_.write(vertices, static_cast<uint32_t>(bytes));
-  prepareDraw(state, state.fvf);
+  prepareDraw(state, state.fvf, type);
   setLayout(state.fvf, stride, vertices_.name, at);
   glDrawArrays(glPrimitive(type), 0, static_cast<GLsizei>(count));
 }
@@ -573,7 +610,7 @@ void GlRenderer::drawIndexedPrimitiveUp(const RenderState& state, D3DPRIMITIVETY
   const uint8_t* first = static_cast<const uint8_t*>(vertices) + static_cast<size_t>(minIndex) * stride;
   const uint32_t vertexAt = vertices_.write(first, static_cast<uint32_t>(bytes));
   const uint32_t indexAt = indices_.write(indices, count * indexSize);
-  prepareDraw(state, state.fvf);
+  prepareDraw(state, state.fvf, type);
   setLayout(state.fvf, stride, vertices_.name, vertexAt);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.name);
   // The uploaded vertices start at minIndex, so the indices are taken relative to it.

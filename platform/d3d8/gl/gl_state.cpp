@@ -49,6 +49,52 @@ int32_t materialSource(const RenderState& state, D3DRENDERSTATETYPE which, DWORD
   return kSourceMaterial;
 }
 
+int32_t textureKind(const TextureView* view) {
+  if (view == nullptr) return 0;
+  return view->type == D3DRTYPE_CUBETEXTURE ? 1 : view->type == D3DRTYPE_VOLUMETEXTURE ? 2 : 0;
+}
+
+// Inverse of a 4×4 matrix by cofactors; false when it has none.
+bool invert(const float* m, float* out) {
+  float inv[16];
+  inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+           m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+  inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+           m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+  inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+           m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+  inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+            m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+  inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+           m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+  inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+           m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+  inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+           m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+  inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+            m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+  inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+           m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+  inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+           m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+  inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+            m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+  inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+            m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+  inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+           m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+  inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+           m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+  inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+            m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+  inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+            m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+  const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+  if (det == 0.0f || !std::isfinite(det)) return false;
+  for (int i = 0; i < 16; ++i) out[i] = inv[i] / det;
+  return true;
+}
+
 int32_t fogMode(DWORD mode) {
   return mode <= D3DFOG_LINEAR ? static_cast<int32_t>(mode) : 0;
 }
@@ -133,7 +179,7 @@ void multiply(const float* a, const float* b, float* out) {
           a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
 }
 
-void fillDrawBlock(const RenderState& state, DWORD fvf, DrawBlock& block) {
+void fillDrawBlock(const RenderState& state, DWORD fvf, bool points, DrawBlock& block) {
   const DWORD* rs = state.renderStates;
   multiply(&state.world.m[0][0], &state.view.m[0][0], block.worldView);
   std::memcpy(block.projection, &state.projection.m[0][0], sizeof block.projection);
@@ -160,11 +206,21 @@ void fillDrawBlock(const RenderState& state, DWORD fvf, DrawBlock& block) {
   // geometry half a pixel right and down so that both cover the same pixels.
   block.pixelCentre[0] = 1.0f / vpWidth;
   block.pixelCentre[1] = -1.0f / vpHeight;
+  // A point's square keeps the device's top row and drops its bottom one where its edges fall on
+  // pixel centres; GL, whose rows run the other way, breaks those ties upside down. A 1/64-pixel
+  // lift settles them the device's way.
+  if (points) block.pixelCentre[1] += 1.0f / (32.0f * vpHeight);
   block.pixelCentre[2] = block.pixelCentre[3] = 0.0f;
+  // Sizes are clamped to the device's largest point; a maximum below the minimum wins.
+  const float maxSize = std::fmin(asFloat(rs[D3DRS_POINTSIZE_MAX]), kRenderMaxPointSize);
   block.pointParams[0] = asFloat(rs[D3DRS_POINTSIZE]);
-  block.pointParams[1] = asFloat(rs[D3DRS_POINTSIZE_MIN]);
-  block.pointParams[2] = asFloat(rs[D3DRS_POINTSIZE_MAX]);
-  block.pointParams[3] = 0.0f;
+  block.pointParams[1] = std::fmin(std::fmax(asFloat(rs[D3DRS_POINTSIZE_MIN]), 0.0f), maxSize);
+  block.pointParams[2] = std::fmax(maxSize, 0.0f);
+  block.pointParams[3] = vpHeight;
+  block.pointScale[0] = asFloat(rs[D3DRS_POINTSCALE_A]);
+  block.pointScale[1] = asFloat(rs[D3DRS_POINTSCALE_B]);
+  block.pointScale[2] = asFloat(rs[D3DRS_POINTSCALE_C]);
+  block.pointScale[3] = rs[D3DRS_POINTSCALEENABLE] != 0 ? 1.0f : 0.0f;
   const bool transformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
   block.lighting[0] = rs[D3DRS_LIGHTING] != 0;
   block.lighting[1] = rs[D3DRS_NORMALIZENORMALS] != 0;
@@ -199,19 +255,41 @@ void fillDrawBlock(const RenderState& state, DWORD fvf, DrawBlock& block) {
     const DWORD count = flags & 0xFF;
     block.texGen[s][2] = count <= D3DTTFF_COUNT4 ? static_cast<int32_t>(count) : 0;
     block.texGen[s][3] = (flags & D3DTTFF_PROJECTED) != 0;
-    std::memcpy(block.textureMatrix[s], &state.textureTransforms[s].m[0][0], sizeof block.textureMatrix[s]);
     block.stageAlpha[s][0] = static_cast<int32_t>(ts[D3DTSS_ALPHAOP]);
     block.stageAlpha[s][1] = static_cast<int32_t>(ts[D3DTSS_ALPHAARG1] & 0x3F);
     block.stageAlpha[s][2] = static_cast<int32_t>(ts[D3DTSS_ALPHAARG2] & 0x3F);
-    block.stageAlpha[s][3] = 0;
+    block.stageAlpha[s][3] = textureKind(state.textures[s]);
   }
-  // Stage 1 never runs when stage 0 is off.
-  if (block.stageColor[0][0] == D3DTOP_DISABLE) block.stageColor[1][0] = D3DTOP_DISABLE;
+  // The cascade ends at the first disabled stage.
+  int32_t stages = 0;
+  while (stages < kRenderStages && block.stageColor[stages][0] != D3DTOP_DISABLE) ++stages;
   block.alphaTest[0] = rs[D3DRS_ALPHATESTENABLE] ? static_cast<int32_t>(rs[D3DRS_ALPHAFUNC]) : 0;
   block.alphaTest[1] = static_cast<int32_t>(rs[D3DRS_ALPHAREF] & 0xFF);
   block.alphaTest[2] = (fvf & D3DFVF_PSIZE) != 0;
   block.shading[0] = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-  block.shading[1] = block.shading[2] = block.shading[3] = 0;
+  // Table fog follows w when the projection makes one (its last column is not (0, 0, 0, 1)).
+  const D3DMATRIX& p = state.projection;
+  block.shading[1] = p._14 != 0.0f || p._24 != 0.0f || p._34 != 0.0f || p._44 != 1.0f;
+  block.shading[2] = points && rs[D3DRS_POINTSPRITEENABLE] != 0;
+  block.shading[3] = stages;
+}
+
+void fillStageBlock(const RenderState& state, StageBlock& block) {
+  for (int s = 0; s < kRenderStages; ++s)
+    std::memcpy(block.textureMatrix[s], &state.textureTransforms[s].m[0][0], sizeof block.textureMatrix[s]);
+  // A world-space plane p keeps the points x with x · p >= 0; in view space that is V⁻¹ p.
+  std::memset(block.clipPlanes, 0, sizeof block.clipPlanes);
+  const DWORD enabled = state.renderStates[D3DRS_CLIPPING] ? state.renderStates[D3DRS_CLIPPLANEENABLE] : 0;
+  if ((enabled & 0x3F) == 0) return;
+  float inverse[16];
+  if (!invert(&state.view.m[0][0], inverse)) return;
+  for (int i = 0; i < kRenderClipPlanes; ++i) {
+    if ((enabled & (1u << i)) == 0) continue;
+    const float* p = state.clipPlanes[i];
+    for (int r = 0; r < 4; ++r)
+      block.clipPlanes[i][r] = inverse[r * 4] * p[0] + inverse[r * 4 + 1] * p[1] + inverse[r * 4 + 2] * p[2] +
+                               inverse[r * 4 + 3] * p[3];
+  }
 }
 
 int fillLightBlock(const RenderState& state, LightBlock& block) {
@@ -308,6 +386,14 @@ void GlStateCache::apply(const RenderState& state, uint32_t targetHeight, bool h
     colorMask_ = colorMask;
     glColorMask(colorMask & 1 ? GL_TRUE : GL_FALSE, colorMask & 2 ? GL_TRUE : GL_FALSE,
                 colorMask & 4 ? GL_TRUE : GL_FALSE, colorMask & 8 ? GL_TRUE : GL_FALSE);
+  }
+
+  const DWORD clipPlanes = rs[D3DRS_CLIPPING] ? rs[D3DRS_CLIPPLANEENABLE] & 0x3F : 0;
+  if (force || clipPlanes != clipPlanes_) {
+    for (int i = 0; i < kRenderClipPlanes; ++i)
+      if (force || ((clipPlanes ^ clipPlanes_) & (1u << i)))
+        enable(GL_CLIP_DISTANCE0 + static_cast<GLenum>(i), (clipPlanes & (1u << i)) != 0);
+    clipPlanes_ = clipPlanes;
   }
 
   const D3DVIEWPORT8& vp = state.viewport;

@@ -1,6 +1,6 @@
 // Translation of the device's stored state into what the GL renderer sets: the uniform blocks of
 // the fixed-function program, and the GL pipeline state (depth, stencil, blend, cull, fill,
-// colour mask, viewport), set only where it differs from what GL already has.
+// colour mask, viewport, clip planes), set only where it differs from what GL already has.
 #ifndef ZENTU_PLATFORM_D3D8_GL_GL_STATE_H
 #define ZENTU_PLATFORM_D3D8_GL_GL_STATE_H
 
@@ -11,8 +11,10 @@
 
 namespace zentu {
 
-// Fills the per-draw block; `fvf` is the vertex format drawn.
-void fillDrawBlock(const RenderState& state, DWORD fvf, DrawBlock& block);
+// Fills the per-draw block; `fvf` is the vertex format drawn, `points` whether it draws points.
+void fillDrawBlock(const RenderState& state, DWORD fvf, bool points, DrawBlock& block);
+// Fills the texture transforms and the enabled clip planes (in view space).
+void fillStageBlock(const RenderState& state, StageBlock& block);
 // Fills the light block with the enabled lights in index order and returns how many there are.
 int fillLightBlock(const RenderState& state, LightBlock& block);
 
@@ -37,7 +39,7 @@ class GlStateCache {
   GLenum stencilFunc_ = 0, stencilFail_ = 0, stencilZFail_ = 0, stencilPass_ = 0;
   GLint stencilRef_ = 0;
   GLuint stencilMask_ = 0, stencilWriteMask_ = 0;
-  DWORD colorMask_ = 0;
+  DWORD colorMask_ = 0, clipPlanes_ = 0;
   GLint viewport_[4] = {};
   float depthRange_[2] = {};
   GLint scissorBox_[4] = {};

@@ -24,7 +24,9 @@ struct SDL_Window;
 namespace zentu {
 
 constexpr int kRenderLights = 8;
-constexpr int kRenderStages = 2;
+constexpr int kRenderStages = 8;
+constexpr int kRenderClipPlanes = 6;
+constexpr float kRenderMaxPointSize = 64.0f;
 constexpr int kRenderStageStates = 29;  // D3DTSS_RESULTARG + 1
 constexpr int kRenderStates = 256;
 constexpr int kRenderMaxLevels = 16;
@@ -40,15 +42,19 @@ struct TextureLevelView {
   const void* bits = nullptr;
   uint32_t width = 0;
   uint32_t height = 0;
-  uint32_t pitch = 0;  // bytes per row, or per row of 4x4 blocks for DXT formats
+  uint32_t pitch = 0;       // bytes per row, or per row of 4x4 blocks for DXT formats
+  uint32_t depth = 1;       // slices of a volume level
+  uint32_t slicePitch = 0;  // bytes from one slice to the next
 };
 
-// A plain two-dimensional texture. Cube and volume textures are not sampled (they read as white).
+// A plain, cube or volume texture. Level i of cube face f is levels[f * kRenderMaxLevels + i]
+// (faces in the device's order, +x, -x, +y, -y, +z, -z); the other kinds use face 0 alone.
 struct TextureView {
   ResourceKey key;
+  D3DRESOURCETYPE type = D3DRTYPE_TEXTURE;
   D3DFORMAT format = D3DFMT_UNKNOWN;
   uint32_t levelCount = 0;
-  TextureLevelView levels[kRenderMaxLevels];
+  TextureLevelView levels[6 * kRenderMaxLevels];
 };
 
 struct BufferView {
@@ -63,7 +69,8 @@ struct RenderState {
   D3DMATRIX world;
   D3DMATRIX view;
   D3DMATRIX projection;
-  D3DMATRIX textureTransforms[kRenderStages];  // D3DTS_TEXTURE0 and D3DTS_TEXTURE1
+  D3DMATRIX textureTransforms[kRenderStages];  // D3DTS_TEXTURE0 to D3DTS_TEXTURE7
+  float clipPlanes[kRenderClipPlanes][4];      // world space; D3DRS_CLIPPLANEENABLE picks them
   D3DMATERIAL8 material;
   D3DLIGHT8 lights[kRenderLights];
   bool lightEnabled[kRenderLights];

@@ -1,0 +1,198 @@
+// Colour-block encoding: dithered quantisation to R5G6B5 levels in a weighted space, endpoints from
+// a bounding-box diagonal refined by least squares, and indices chosen with error diffusion.
+#include "d3dx/pixel/dxt_block.h"
+
+#include <cfloat>
+
+#include "d3dx/pixel/dxt_constants.h"
+
+namespace zentu {
+
+using namespace dxt;
+
+namespace {
+
+constexpr float kShortLength = 0x1p-12f;  // below this a segment is too short to refine
+constexpr float kSettled = 0x1p-16f;      // squared gradient components below this end the fit
+
+struct PositionWeights {
+  float w0[4], w1[4];
+};
+constexpr PositionWeights kFourColors = {{1.0f, kTwoThirds, kOneThird, 0.0f},
+                                         {0.0f, kOneThird, kTwoThirds, 1.0f}};
+constexpr PositionWeights kThreeColors = {{1.0f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f, 0.0f}};
+
+WeightedColor Weighted(const FloatPixel& p) {
+  return WeightedColor{p.r, p.g, p.b} * kWeights;
+}
+
+FloatPixel Unweighted(const WeightedColor& c) {
+  const WeightedColor u = c * kInverseWeights;
+  return {u.r, u.g, u.b, 1.0f};
+}
+
+}  // namespace
+
+void FitColorEndpoints(const WeightedColor* colors, unsigned count, WeightedColor* e0Out,
+                       WeightedColor* e1Out) {
+  const PositionWeights& pw = count == 4 ? kFourColors : kThreeColors;
+  WeightedColor lo = kWeights, hi = {0.0f, 0.0f, 0.0f};
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    const WeightedColor& c = colors[i];
+    if (c.r < lo.r) lo.r = c.r;
+    if (c.g < lo.g) lo.g = c.g;
+    if (c.b < lo.b) lo.b = c.b;
+    if (c.r > hi.r) hi.r = c.r;
+    if (c.g > hi.g) hi.g = c.g;
+    if (c.b > hi.b) hi.b = c.b;
+  }
+  *e0Out = lo, *e1Out = hi;
+  const WeightedColor span = hi - lo;
+  const float length = Dot(span, span);
+  if (length < FLT_MIN) return;
+
+  // Of the four diagonals of the box, keep the one along which the colours spread most.
+  const WeightedColor middle = (lo + hi) * 0.5f;
+  const WeightedColor dir = {span.r / length, span.g / length, span.b / length};
+  float sums[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    const float u = (colors[i].r - middle.r) * dir.r;
+    const float v = (colors[i].g - middle.g) * dir.g;
+    const float w = (colors[i].b - middle.b) * dir.b;
+    const float s0 = u + v + w, s1 = u + v - w, s2 = u - v + w, s3 = u - v - w;
+    sums[0] = sums[0] + s0 * s0;
+    sums[1] = sums[1] + s1 * s1;
+    sums[2] = sums[2] + s2 * s2;
+    sums[3] = sums[3] + s3 * s3;
+  }
+  unsigned best = 0;
+  for (unsigned k = 1; k < 4; ++k)
+    if (sums[k] > sums[best]) best = k;
+  if (best & 2) std::swap(lo.g, hi.g);
+  if (best & 1) std::swap(lo.b, hi.b);
+  *e0Out = lo, *e1Out = hi;
+  if (length < kShortLength) return;
+
+  WeightedColor e0 = lo, e1 = hi;
+  const float last = static_cast<float>(count - 1);
+  for (int round = 0; round < 8; ++round) {
+    WeightedColor palette[4];
+    for (unsigned k = 0; k < count; ++k) palette[k] = e0 * pw.w0[k] + e1 * pw.w1[k];
+    const WeightedColor d = e1 - e0;
+    const float dd = Dot(d, d);
+    if (dd < kShortLength) break;
+    const WeightedColor step = {d.r * last / dd, d.g * last / dd, d.b * last / dd};
+    float a0 = 0.0f, a1 = 0.0f;
+    WeightedColor g0 = {0.0f, 0.0f, 0.0f}, g1 = {0.0f, 0.0f, 0.0f};
+    for (unsigned i = 0; i < kBlockTexels; ++i) {
+      const WeightedColor& c = colors[i];
+      float t = (c.g - e0.g) * step.g;
+      t = t + (c.r - e0.r) * step.r;
+      t = t + (c.b - e0.b) * step.b;
+      int32_t k = t >= last ? static_cast<int32_t>(count - 1) : Level(t, 1.0f);
+      if (k < 0) k = 0;
+      const WeightedColor diff = palette[k] - c;
+      a0 = a0 + pw.w0[k] * pw.w0[k] / 8.0f;
+      a1 = a1 + pw.w1[k] * pw.w1[k] / 8.0f;
+      g0 = g0 + diff * (pw.w0[k] / 8.0f);
+      g1 = g1 + diff * (pw.w1[k] / 8.0f);
+    }
+    if (a0 > 0.0f) e0 = e0 - WeightedColor{g0.r / a0, g0.g / a0, g0.b / a0};
+    if (a1 > 0.0f) e1 = e1 - WeightedColor{g1.r / a1, g1.g / a1, g1.b / a1};
+    const float g[6] = {g0.r, g0.g, g0.b, g1.r, g1.g, g1.b};
+    bool settled = true;
+    for (float x : g) settled = settled && x * x < kSettled;
+    if (settled) break;
+  }
+  *e0Out = e0, *e1Out = e1;
+}
+
+void EncodeColorBlock(const FloatPixel* in, BYTE* out, bool allowTransparency) {
+  unsigned count = 4;
+  if (allowTransparency) {
+    unsigned transparent = 0;
+    for (unsigned i = 0; i < kBlockTexels; ++i) transparent += in[i].a < 0.5f;
+    if (transparent == kBlockTexels) {
+      const BYTE kAllTransparent[8] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+      std::memcpy(out, kAllTransparent, 8);
+      return;
+    }
+    if (transparent) count = 3;
+  }
+
+  // Dither to the levels R5G6B5 can hold before fitting, so the fit sees representable colours.
+  WeightedColor quantized[kBlockTexels];
+  WeightedColor errors[kBlockTexels] = {};
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    const WeightedColor v = WeightedColor{in[i].r, in[i].g, in[i].b} + errors[i];
+    const WeightedColor q = {static_cast<float>(Level(v.r, 31.0f)) * kOne31st,
+                             static_cast<float>(Level(v.g, 63.0f)) * kOne63rd,
+                             static_cast<float>(Level(v.b, 31.0f)) * kOne31st};
+    Diffuse(errors, i, v - q);
+    quantized[i] = q * kWeights;
+  }
+
+  WeightedColor a, b;
+  FitColorEndpoints(quantized, count, &a, &b);
+  uint16_t c0 = ColorToR5G6B5(Unweighted(a)), c1 = ColorToR5G6B5(Unweighted(b));
+  if (count == 4 && c0 == c1) {
+    std::memcpy(out, &c0, 2);
+    std::memcpy(out + 2, &c1, 2);
+    std::memset(out + 4, 0, 4);
+    return;
+  }
+  if ((count == 4) != (c0 > c1)) std::swap(c0, c1);
+
+  const WeightedColor p0 = Weighted(ColorFromR5G6B5(c0)), p1 = Weighted(ColorFromR5G6B5(c1));
+  WeightedColor palette[4];
+  static constexpr unsigned kFourMap[4] = {0, 2, 3, 1};
+  static constexpr unsigned kThreeMap[3] = {0, 2, 1};
+  const unsigned* map = count == 4 ? kFourMap : kThreeMap;
+  palette[0] = p0;
+  palette[1] = p1;
+  if (count == 4) {
+    palette[2] = p0 + (p1 - p0) * kOneThird;
+    palette[3] = p0 + (p1 - p0) * kTwoThirds;
+  } else {
+    palette[2] = p0 + (p1 - p0) * 0.5f;
+  }
+  const WeightedColor d = p1 - p0;
+  const float n = static_cast<float>(count - 1);
+  WeightedColor dir = {0.0f, 0.0f, 0.0f};
+  if (c0 != c1) {
+    const float dd = Dot(d, d);
+    dir = {d.r * n / dd, d.g * n / dd, d.b * n / dd};
+  }
+
+  uint32_t indices = 0;
+  WeightedColor errors2[kBlockTexels] = {};
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    uint32_t code;
+    if (count == 3 && in[i].a < 0.5f) {
+      code = 3;
+    } else {
+      const WeightedColor p = Weighted(in[i]) + errors2[i];
+      float t = (p.r - p0.r) * dir.r;
+      t = t + (p.b - p0.b) * dir.b;
+      t = t + (p.g - p0.g) * dir.g;
+      if (t <= 0.0f)
+        code = 0;
+      else if (t >= n)
+        code = 1;
+      else
+        code = map[Level(t, 1.0f)];
+      Diffuse(errors2, i, p - palette[code]);
+    }
+    indices = (indices >> 2) | (code << 30);
+  }
+  std::memcpy(out, &c0, 2);
+  std::memcpy(out + 2, &c1, 2);
+  std::memcpy(out + 4, &indices, 4);
+}
+
+int EncodeDXT1Block(BYTE* out, const FloatPixel* in) {
+  EncodeColorBlock(in, out, true);
+  return 0;
+}
+
+}  // namespace zentu

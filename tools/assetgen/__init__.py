@@ -1,0 +1,1 @@
+# Pieces of the demo's asset generator (tools/make-assets).
