@@ -6,9 +6,12 @@
 namespace zentu {
 namespace {
 
-constexpr DWORD kAllowedUsage = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
+constexpr DWORD kAllowedUsage =
+    D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC;
 
-bool IsPowerOfTwo(UINT v) { return v != 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(UINT v) {
+  return v != 0 && (v & (v - 1)) == 0;
+}
 
 UINT RoundUpToPowerOfTwo(UINT v) {
   UINT p = 1;
@@ -22,7 +25,9 @@ UINT BinaryDigits(UINT v) {
   return n;
 }
 
-UINT RoundUpToFour(UINT v) { return v > 0xFFFFFFFCu ? v : (v + 3) & ~3u; }
+UINT RoundUpToFour(UINT v) {
+  return v > 0xFFFFFFFCu ? v : (v + 3) & ~3u;
+}
 
 bool IsDxt(D3DFORMAT f) {
   return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
@@ -34,8 +39,9 @@ void LimitTo(UINT& v, DWORD limit) {
 
 }  // namespace
 
-HRESULT CheckResourceRequirements(IDirect3DDevice8* device, DWORD usage, UINT* width, UINT* height, UINT* depth,
-                                  UINT* levels, D3DFORMAT* format, D3DPOOL pool, D3DRESOURCETYPE type) {
+HRESULT CheckResourceRequirements(IDirect3DDevice8* device, DWORD usage, UINT* width, UINT* height,
+                                  UINT* depth, UINT* levels, D3DFORMAT* format, D3DPOOL pool,
+                                  D3DRESOURCETYPE type) {
   if (!device) return D3DERR_INVALIDCALL;
   if (usage == D3DX_DEFAULT) usage = 0;
   if ((usage & ~kAllowedUsage) != 0 || static_cast<DWORD>(pool) > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
@@ -75,8 +81,7 @@ HRESULT CheckResourceRequirements(IDirect3DDevice8* device, DWORD usage, UINT* w
       LimitTo(w, caps.MaxTextureWidth);
       LimitTo(h, caps.MaxTextureHeight);
       if (type == D3DRTYPE_TEXTURE) {
-        const DWORD aspect =
-            (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) ? 1 : caps.MaxTextureAspectRatio;
+        const DWORD aspect = (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) ? 1 : caps.MaxTextureAspectRatio;
         if (aspect != 0) {
           if (uint64_t(w) > uint64_t(aspect) * h) w = static_cast<UINT>(uint64_t(aspect) * h);
           if (uint64_t(h) > uint64_t(aspect) * w) h = static_cast<UINT>(uint64_t(aspect) * w);
@@ -101,9 +106,9 @@ HRESULT CheckResourceRequirements(IDirect3DDevice8* device, DWORD usage, UINT* w
   const DWORD mipBit = type == D3DRTYPE_VOLUMETEXTURE ? D3DPTEXTURECAPS_MIPVOLUMEMAP
                        : type == D3DRTYPE_CUBETEXTURE ? D3DPTEXTURECAPS_MIPCUBEMAP
                                                       : D3DPTEXTURECAPS_MIPMAP;
-  const bool single =
-      !scratch && (!(caps.TextureCaps & mipBit) || ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) &&
-                                                     (!IsPowerOfTwo(w) || !IsPowerOfTwo(h) || !IsPowerOfTwo(d))));
+  const bool single = !scratch && (!(caps.TextureCaps & mipBit) ||
+                                   ((caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) &&
+                                    (!IsPowerOfTwo(w) || !IsPowerOfTwo(h) || !IsPowerOfTwo(d))));
   if (single) {
     n = 1;
   } else {

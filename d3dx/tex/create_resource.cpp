@@ -33,7 +33,8 @@ D3DFORMAT FormatFromImage(const DecodedImage& top, D3DCOLOR colorKey, D3DPOOL po
   D3DFORMAT f = top.format;
   if (colorKey != 0) {
     const PixelFormatInfo* info = GetPixelFormatInfo(f);
-    const bool keyable = info->kind == kKindColor || info->kind == kKindPalette || info->kind == kKindLuminance;
+    const bool keyable =
+        info->kind == kKindColor || info->kind == kKindPalette || info->kind == kKindLuminance;
     if (keyable && info->channelBits[kSlotAlpha] == 0) {
       // A keyed colour becomes transparent, so the texture needs at least one bit of alpha.
       PixelFormatInfo wanted = *info;
@@ -84,16 +85,15 @@ HRESULT LoadLevel(const LevelLoad& load, UINT level, const DecodedImage& image) 
     HRESULT hr = static_cast<IDirect3DVolumeTexture8*>(load.target)->GetVolumeLevel(level, volume.Put());
     if (FAILED(hr)) return hr;
     hr = D3DXLoadVolumeFromMemory(volume.Get(), load.destPalette, nullptr, image.pixels, image.format,
-                                  image.rowPitch, image.slicePitch, load.workingPalette, &image.box, load.filter,
-                                  load.colorKey);
+                                  image.rowPitch, image.slicePitch, load.workingPalette, &image.box,
+                                  load.filter, load.colorKey);
     return FAILED(hr) ? hr : D3D_OK;
   }
   Ref<IDirect3DSurface8> surface;
-  HRESULT hr =
-      load.type == D3DRTYPE_CUBETEXTURE
-          ? static_cast<IDirect3DCubeTexture8*>(load.target)
-                ->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(load.face), level, surface.Put())
-          : static_cast<IDirect3DTexture8*>(load.target)->GetSurfaceLevel(level, surface.Put());
+  HRESULT hr = load.type == D3DRTYPE_CUBETEXTURE
+                   ? static_cast<IDirect3DCubeTexture8*>(load.target)
+                         ->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(load.face), level, surface.Put())
+                   : static_cast<IDirect3DTexture8*>(load.target)->GetSurfaceLevel(level, surface.Put());
   if (FAILED(hr)) return hr;
   const RECT rect = {0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
   hr = D3DXLoadSurfaceFromMemory(surface.Get(), load.destPalette, nullptr, image.pixels, image.format,
@@ -121,7 +121,8 @@ HRESULT CreateResourceFromFileInMemory(IDirect3DDevice8* device, const void* dat
   const UINT fileLevels = CountLevels(&image);
   const UINT faces = type == D3DRTYPE_CUBETEXTURE ? kCubeFaces : 1;
   if (type == D3DRTYPE_CUBETEXTURE) {
-    if (!image.nextFace || CountFaces(&image) != kCubeFaces) return Refuse(E_FAIL, Refusal::CubeNeedsSixFaces);
+    if (!image.nextFace || CountFaces(&image) != kCubeFaces)
+      return Refuse(E_FAIL, Refusal::CubeNeedsSixFaces);
     for (const DecodedImage* f = &image; f; f = f->nextFace) {
       if (CountLevels(f) != fileLevels) return Refuse(E_FAIL, Refusal::CubeFacesUneven);
     }
@@ -138,8 +139,8 @@ HRESULT CreateResourceFromFileInMemory(IDirect3DDevice8* device, const void* dat
     mipFilter |= D3DX_FILTER_MIRROR;
   }
   const DWORD filterType = filter & 0xFF, mipFilterType = mipFilter & 0xFF;
-  const bool filterMips =
-      filterType == D3DX_FILTER_NONE || mipFilterType == D3DX_FILTER_POINT || mipFilterType == D3DX_FILTER_BOX;
+  const bool filterMips = filterType == D3DX_FILTER_NONE || mipFilterType == D3DX_FILTER_POINT ||
+                          mipFilterType == D3DX_FILTER_BOX;
 
   if (format == D3DFMT_UNKNOWN) format = FormatFromImage(image, colorKey, pool);
 

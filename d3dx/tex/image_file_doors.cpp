@@ -16,9 +16,9 @@ HRESULT ImageInfo(const void* data, size_t size, D3DXIMAGE_INFO* out) {
   return hr;
 }
 
-HRESULT LoadSurfaceFromImageFile(IDirect3DSurface8* surface, const PALETTEENTRY* destPalette, const RECT* destRect,
-                                 const void* data, size_t size, const RECT* srcRect, DWORD filter,
-                                 D3DCOLOR colorKey, D3DXIMAGE_INFO* out) {
+HRESULT LoadSurfaceFromImageFile(IDirect3DSurface8* surface, const PALETTEENTRY* destPalette,
+                                 const RECT* destRect, const void* data, size_t size, const RECT* srcRect,
+                                 DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* out) {
   if (!surface || !data || size == 0) return D3DERR_INVALIDCALL;
   DecodedImage image;
   D3DXIMAGE_INFO info = {};
@@ -27,8 +27,9 @@ HRESULT LoadSurfaceFromImageFile(IDirect3DSurface8* surface, const PALETTEENTRY*
   if (out) *out = info;
   RECT rect = {0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
   if (srcRect) {
-    if (srcRect->left < 0 || srcRect->top < 0 || srcRect->left > srcRect->right || srcRect->top > srcRect->bottom ||
-        static_cast<UINT>(srcRect->right) > image.width || static_cast<UINT>(srcRect->bottom) > image.height)
+    if (srcRect->left < 0 || srcRect->top < 0 || srcRect->left > srcRect->right ||
+        srcRect->top > srcRect->bottom || static_cast<UINT>(srcRect->right) > image.width ||
+        static_cast<UINT>(srcRect->bottom) > image.height)
       return D3DERR_INVALIDCALL;
     rect = *srcRect;
   }
@@ -57,8 +58,8 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE8 pDestSurface, const P
                                         const RECT* pDestRect, LPCVOID pSrcData, UINT SrcDataSize,
                                         const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
                                         D3DXIMAGE_INFO* pSrcInfo) {
-  return zentu::LoadSurfaceFromImageFile(pDestSurface, pDestPalette, pDestRect, pSrcData, SrcDataSize, pSrcRect,
-                                         Filter, ColorKey, pSrcInfo);
+  return zentu::LoadSurfaceFromImageFile(pDestSurface, pDestPalette, pDestRect, pSrcData, SrcDataSize,
+                                         pSrcRect, Filter, ColorKey, pSrcInfo);
 }
 
 HRESULT D3DXLoadSurfaceFromFileA(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
@@ -73,10 +74,10 @@ HRESULT D3DXLoadSurfaceFromFileA(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEE
                                          pSrcRect, Filter, ColorKey, pSrcInfo);
 }
 
-HRESULT D3DXCheckTextureRequirements(LPDIRECT3DDEVICE8 pDevice, UINT* pWidth, UINT* pHeight, UINT* pNumMipLevels,
-                                     DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool) {
-  return zentu::CheckResourceRequirements(pDevice, Usage, pWidth, pHeight, nullptr, pNumMipLevels, pFormat, Pool,
-                                          D3DRTYPE_TEXTURE);
+HRESULT D3DXCheckTextureRequirements(LPDIRECT3DDEVICE8 pDevice, UINT* pWidth, UINT* pHeight,
+                                     UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool) {
+  return zentu::CheckResourceRequirements(pDevice, Usage, pWidth, pHeight, nullptr, pNumMipLevels, pFormat,
+                                          Pool, D3DRTYPE_TEXTURE);
 }
 
 HRESULT D3DXCreateTexture(LPDIRECT3DDEVICE8 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,

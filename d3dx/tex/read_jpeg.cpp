@@ -100,8 +100,8 @@ HRESULT Decode(JpegDecoder& d, DecodedImage& image, const BYTE* data, size_t siz
   }
   jpeg_create_decompress(&d.cinfo);
   d.created = true;
-  MemorySource* source = static_cast<MemorySource*>(
-      (*d.cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
+  MemorySource* source = static_cast<MemorySource*>((*d.cinfo.mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
   source->data = data;
   source->size = size;
   source->handedOver = false;
@@ -175,9 +175,8 @@ HRESULT ReadJpeg(DecodedImage& image, const BYTE* data, size_t size) {
   const HRESULT hr = Decode(d, image, data, size);
   if (hr == E_FAIL && d.errors.refusal != Refusal::None) {
     const MemorySource* source = reinterpret_cast<const MemorySource*>(d.cinfo.src);
-    const uint64_t at = source && source->base.next_input_byte
-                            ? uint64_t(source->base.next_input_byte - source->data)
-                            : 0;
+    const uint64_t at =
+        source && source->base.next_input_byte ? uint64_t(source->base.next_input_byte - source->data) : 0;
     return Refuse(E_FAIL, d.errors.refusal, RefusalAt::AtByte(at));
   }
   return hr;

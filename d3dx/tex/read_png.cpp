@@ -25,7 +25,9 @@ struct PngSource {
 };
 
 // The library's error path: back to the reader's jump point, nothing printed.
-[[noreturn]] void JumpBack(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void JumpBack(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
@@ -53,11 +55,16 @@ struct PngDecoder {
 
 D3DFORMAT SixteenBitForm(D3DFORMAT f) {
   switch (f) {
-    case D3DFMT_R8G8B8: return FMT_R16G16B16;
-    case D3DFMT_A8R8G8B8: return FMT_A16R16G16B16;
-    case D3DFMT_L8: return FMT_L16;
-    case D3DFMT_A8L8: return FMT_A16L16;
-    default: return D3DFMT_UNKNOWN;
+    case D3DFMT_R8G8B8:
+      return FMT_R16G16B16;
+    case D3DFMT_A8R8G8B8:
+      return FMT_A16R16G16B16;
+    case D3DFMT_L8:
+      return FMT_L16;
+    case D3DFMT_A8L8:
+      return FMT_A16L16;
+    default:
+      return D3DFMT_UNKNOWN;
   }
 }
 
@@ -89,12 +96,24 @@ bool SetUp(PngDecoder& d) {
   png_get_IHDR(d.png, d.info, &d.width, &d.height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
   if (FAILED(CheckImageSize(d.width, d.height, 1, d.source.next - d.sourceStart))) return false;
   switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY: d.format = D3DFMT_L8; break;
-    case PNG_COLOR_TYPE_RGB: d.format = D3DFMT_R8G8B8; break;
-    case PNG_COLOR_TYPE_PALETTE: d.format = D3DFMT_P8; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: d.format = D3DFMT_A8L8; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: d.format = D3DFMT_A8R8G8B8; break;
-    default: d.refusal = Refusal::PngUnsupportedLayout; return false;
+    case PNG_COLOR_TYPE_GRAY:
+      d.format = D3DFMT_L8;
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      d.format = D3DFMT_R8G8B8;
+      break;
+    case PNG_COLOR_TYPE_PALETTE:
+      d.format = D3DFMT_P8;
+      break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      d.format = D3DFMT_A8L8;
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      d.format = D3DFMT_A8R8G8B8;
+      break;
+    default:
+      d.refusal = Refusal::PngUnsupportedLayout;
+      return false;
   }
   if (bitDepth == 16) {
     png_set_swap(d.png);
@@ -156,10 +175,10 @@ HRESULT BuildPalette(DecodedImage& image, PngDecoder& d) {
   BYTE table[256];
   const bool corrected = d.fileGamma > 1e-6 && d.screenGamma > 1e-6;
   for (int i = 0; i < 256; ++i) {
-    table[i] = corrected ? static_cast<BYTE>(std::pow(i * (1.0 / 255), 1.0 / (d.screenGamma * d.fileGamma)) *
-                                                 255 +
-                                             0.5)
-                         : static_cast<BYTE>(i);
+    table[i] =
+        corrected
+            ? static_cast<BYTE>(std::pow(i * (1.0 / 255), 1.0 / (d.screenGamma * d.fileGamma)) * 255 + 0.5)
+            : static_cast<BYTE>(i);
   }
   if (FAILED(AllocatePalette(image))) return E_OUTOFMEMORY;  // all entries opaque white
   for (int i = 0; i < colorCount && i < 256; ++i) {

@@ -13,8 +13,9 @@ namespace zentu {
 // nothing. D3D_OK; D3DERR_INVALIDCALL for a null device, usage bits outside 0x20B or a pool above
 // 3; D3DERR_NOTAVAILABLE when the device accepts no format close to the wanted one; or a device
 // failure. The device is only used during the call.
-HRESULT CheckResourceRequirements(IDirect3DDevice8* device, DWORD usage, UINT* width, UINT* height, UINT* depth,
-                                  UINT* levels, D3DFORMAT* format, D3DPOOL pool, D3DRESOURCETYPE type);
+HRESULT CheckResourceRequirements(IDirect3DDevice8* device, DWORD usage, UINT* width, UINT* height,
+                                  UINT* depth, UINT* levels, D3DFORMAT* format, D3DPOOL pool,
+                                  D3DRESOURCETYPE type);
 
 // Decodes an image file held in memory and makes from it a texture (type D3DRTYPE_TEXTURE), volume
 // texture (D3DRTYPE_VOLUMETEXTURE) or cube texture (D3DRTYPE_CUBETEXTURE), or the kind the file holds

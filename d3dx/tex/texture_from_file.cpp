@@ -9,15 +9,15 @@ namespace {
 
 // Hands the reference in `out` to *typed only on success, so a failure leaves the caller's pointer.
 template <class T>
-HRESULT CreateTyped(IDirect3DDevice8* device, const void* data, size_t size, UINT width, UINT height, UINT depth,
-                    UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                    D3DCOLOR colorKey, D3DXIMAGE_INFO* info, PALETTEENTRY* palette, D3DRESOURCETYPE type,
-                    T** typed) {
+HRESULT CreateTyped(IDirect3DDevice8* device, const void* data, size_t size, UINT width, UINT height,
+                    UINT depth, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                    DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+                    D3DRESOURCETYPE type, T** typed) {
   if (!typed) return D3DERR_INVALIDCALL;
   IDirect3DBaseTexture8* out = nullptr;
-  const HRESULT hr = CreateResourceFromFileInMemory(device, data, size, width, height, depth, levels, usage,
-                                                    format, pool, filter, mipFilter, colorKey, info, palette,
-                                                    type, &out);
+  const HRESULT hr =
+      CreateResourceFromFileInMemory(device, data, size, width, height, depth, levels, usage, format, pool,
+                                     filter, mipFilter, colorKey, info, palette, type, &out);
   if (SUCCEEDED(hr)) *typed = static_cast<T*>(out);
   return hr;
 }
@@ -41,8 +41,8 @@ using zentu::WithMappedFile;
 HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
                                             UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                                             D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
-                                            D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
-                                            LPDIRECT3DTEXTURE8* ppTexture) {
+                                            D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                            PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture) {
   return CreateTyped(pDevice, pSrcData, SrcDataSize, Width, Height, 1, MipLevels, Usage, Format, Pool, Filter,
                      MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_TEXTURE, ppTexture);
 }
@@ -55,16 +55,18 @@ HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSr
 }
 
 HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
-                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
-                                     DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
-                                     PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture) {
+                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                     DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                     D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                     LPDIRECT3DTEXTURE8* ppTexture) {
   return WithMappedFile(pSrcFile, [&](const BYTE* data, size_t size) {
-    return CreateTyped(pDevice, data, size, Width, Height, 1, MipLevels, Usage, Format, Pool, Filter, MipFilter,
-                       ColorKey, pSrcInfo, pPalette, D3DRTYPE_TEXTURE, ppTexture);
+    return CreateTyped(pDevice, data, size, Width, Height, 1, MipLevels, Usage, Format, Pool, Filter,
+                       MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_TEXTURE, ppTexture);
   });
 }
 
-HRESULT D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE8* ppTexture) {
+HRESULT D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile,
+                                   LPDIRECT3DTEXTURE8* ppTexture) {
   return D3DXCreateTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                       D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
                                       nullptr, ppTexture);
@@ -72,17 +74,19 @@ HRESULT D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, L
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
                                                 UINT Size, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
-                                                D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
-                                                D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                                D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                                PALETTEENTRY* pPalette,
                                                 LPDIRECT3DCUBETEXTURE8* ppCubeTexture) {
   return CreateTyped(pDevice, pSrcData, SrcDataSize, Size, Size, 1, MipLevels, Usage, Format, Pool, Filter,
                      MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_CUBETEXTURE, ppCubeTexture);
 }
 
-HRESULT D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Size, UINT MipLevels,
-                                         DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
-                                         DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
-                                         PALETTEENTRY* pPalette, LPDIRECT3DCUBETEXTURE8* ppCubeTexture) {
+HRESULT D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Size,
+                                         UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                         DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                         D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                         LPDIRECT3DCUBETEXTURE8* ppCubeTexture) {
   return WithMappedFile(pSrcFile, [&](const BYTE* data, size_t size) {
     return CreateTyped(pDevice, data, size, Size, Size, 1, MipLevels, Usage, Format, Pool, Filter, MipFilter,
                        ColorKey, pSrcInfo, pPalette, D3DRTYPE_CUBETEXTURE, ppCubeTexture);
@@ -103,13 +107,15 @@ HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPC
                                                   D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                                   LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture) {
   return CreateTyped(pDevice, pSrcData, SrcDataSize, Width, Height, Depth, MipLevels, Usage, Format, Pool,
-                     Filter, MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_VOLUMETEXTURE, ppVolumeTexture);
+                     Filter, MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_VOLUMETEXTURE,
+                     ppVolumeTexture);
 }
 
-HRESULT D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
-                                           UINT Depth, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
-                                           D3DPOOL Pool, DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
-                                           D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+HRESULT D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width,
+                                           UINT Height, UINT Depth, UINT MipLevels, DWORD Usage,
+                                           D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                           D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                           PALETTEENTRY* pPalette,
                                            LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture) {
   return WithMappedFile(pSrcFile, [&](const BYTE* data, size_t size) {
     return CreateTyped(pDevice, data, size, Width, Height, Depth, MipLevels, Usage, Format, Pool, Filter,

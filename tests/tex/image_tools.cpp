@@ -88,8 +88,12 @@ Rgba16 DecodedRgba16(const DecodedImage& image) {
       uint16_t r = 0, g = 0, b = 0, a = 0xFFFF;
       auto word = [&](size_t i) { return uint16_t(row[2 * i] | row[2 * i + 1] << 8); };
       switch (static_cast<DWORD>(image.format)) {
-        case D3DFMT_L8: r = g = b = wide(row[x]); break;
-        case D3DFMT_A8L8: r = g = b = wide(row[2 * x]), a = wide(row[2 * x + 1]); break;
+        case D3DFMT_L8:
+          r = g = b = wide(row[x]);
+          break;
+        case D3DFMT_A8L8:
+          r = g = b = wide(row[2 * x]), a = wide(row[2 * x + 1]);
+          break;
         case D3DFMT_X8R8G8B8:
         case D3DFMT_A8R8G8B8:
           b = wide(row[4 * x]), g = wide(row[4 * x + 1]), r = wide(row[4 * x + 2]);
@@ -100,11 +104,21 @@ Rgba16 DecodedRgba16(const DecodedImage& image) {
           r = wide(e.peRed), g = wide(e.peGreen), b = wide(e.peBlue), a = wide(e.peFlags);
           break;
         }
-        case FMT_L16: r = g = b = word(x); break;
-        case FMT_A16L16: r = g = b = word(2 * x), a = word(2 * x + 1); break;
-        case FMT_R16G16B16: b = word(3 * x), g = word(3 * x + 1), r = word(3 * x + 2); break;
-        case FMT_A16R16G16B16: b = word(4 * x), g = word(4 * x + 1), r = word(4 * x + 2), a = word(4 * x + 3); break;
-        default: ADD_FAILURE() << "no comparison for format " << image.format; return {};
+        case FMT_L16:
+          r = g = b = word(x);
+          break;
+        case FMT_A16L16:
+          r = g = b = word(2 * x), a = word(2 * x + 1);
+          break;
+        case FMT_R16G16B16:
+          b = word(3 * x), g = word(3 * x + 1), r = word(3 * x + 2);
+          break;
+        case FMT_A16R16G16B16:
+          b = word(4 * x), g = word(4 * x + 1), r = word(4 * x + 2), a = word(4 * x + 3);
+          break;
+        default:
+          ADD_FAILURE() << "no comparison for format " << image.format;
+          return {};
       }
       values.insert(values.end(), {r, g, b, a});
     }

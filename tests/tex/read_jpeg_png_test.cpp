@@ -45,8 +45,8 @@ Pnm ReadPnm(const std::vector<uint8_t>& bytes) {
 
 // Our JPEG decode against djpeg's (same library, same inverse DCT): exactly equal.
 void ExpectSameAsDjpeg(const DecodedImage& image, const std::string& file, const char* djpegOptions) {
-  const Pnm ref = ReadPnm(Made(std::string("djpeg ") + djpegOptions + " -pnm " + file + " > " + file + ".pnm",
-                               file + ".pnm"));
+  const Pnm ref = ReadPnm(
+      Made(std::string("djpeg ") + djpegOptions + " -pnm " + file + " > " + file + ".pnm", file + ".pnm"));
   ASSERT_EQ(image.width, ref.width);
   ASSERT_EQ(image.height, ref.height);
   ASSERT_EQ(ref.samples.size(), size_t(ref.width) * ref.height * ref.channels);
@@ -86,7 +86,8 @@ TEST_F(JpegReader, DecodesGreyColourAndProgressiveFilesAsDjpegDoes) {
       {"grey", "cjpeg -grayscale grey.pgm > grey.jpg", D3DFMT_L8, 1},
       {"colour", "cjpeg -quality 90 colour.ppm > colour.jpg", D3DFMT_X8R8G8B8, 4},
       {"progressive", "cjpeg -progressive colour.ppm > progressive.jpg", D3DFMT_X8R8G8B8, 4},
-      {"colour 4:4:4 with restarts", "cjpeg -sample 1x1 -restart 1 colour.ppm > restart.jpg", D3DFMT_X8R8G8B8, 4},
+      {"colour 4:4:4 with restarts", "cjpeg -sample 1x1 -restart 1 colour.ppm > restart.jpg", D3DFMT_X8R8G8B8,
+       4},
       {"written by convert", "convert colour.ppm -quality 80 convert.jpg", D3DFMT_X8R8G8B8, 4},
   };
   for (const Case& c : cases) {
@@ -234,21 +235,25 @@ TEST_F(PngReader, EveryColourTypeAndDepthDecodesAsConvertDoes) {
       {"grey 16", "pnmtopng grey65535.pgm > g16.png", FMT_L16},
       {"rgb 8", "pnmtopng -force rgb8.ppm > c8.png", D3DFMT_X8R8G8B8},
       {"rgb 16", "pnmtopng rgb16.ppm > c16.png", FMT_R16G16B16},
-      {"palette 1", "convert rgb8.ppm -colors 2 " PLAIN "-define png:bit-depth=1 -define png:color-type=3 p1.png",
+      {"palette 1",
+       "convert rgb8.ppm -colors 2 " PLAIN "-define png:bit-depth=1 -define png:color-type=3 p1.png",
        D3DFMT_P8},
-      {"palette 2", "convert rgb8.ppm -colors 4 " PLAIN "-define png:bit-depth=2 -define png:color-type=3 p2.png",
+      {"palette 2",
+       "convert rgb8.ppm -colors 4 " PLAIN "-define png:bit-depth=2 -define png:color-type=3 p2.png",
        D3DFMT_P8},
-      {"palette 4", "convert rgb8.ppm -colors 16 " PLAIN "-define png:bit-depth=4 -define png:color-type=3 p4.png",
+      {"palette 4",
+       "convert rgb8.ppm -colors 16 " PLAIN "-define png:bit-depth=4 -define png:color-type=3 p4.png",
        D3DFMT_P8},
-      {"palette 8", "convert rgb8.ppm -colors 200 " PLAIN "-define png:bit-depth=8 -define png:color-type=3 p8.png",
+      {"palette 8",
+       "convert rgb8.ppm -colors 200 " PLAIN "-define png:bit-depth=8 -define png:color-type=3 p8.png",
        D3DFMT_P8},
       {"grey alpha 8",
-       "convert grey255.pgm \\( rgb8.ppm -channel R -separate \\) -alpha off -compose copy-opacity -composite " PLAIN
-       "-define png:color-type=4 -define png:bit-depth=8 ga8.png",
+       "convert grey255.pgm \\( rgb8.ppm -channel R -separate \\) -alpha off -compose copy-opacity "
+       "-composite " PLAIN "-define png:color-type=4 -define png:bit-depth=8 ga8.png",
        D3DFMT_A8L8},
       {"grey alpha 16",
-       "convert grey65535.pgm \\( rgb16.ppm -channel G -separate \\) -alpha off -compose copy-opacity -composite " PLAIN
-       "-define png:color-type=4 -define png:bit-depth=16 ga16.png",
+       "convert grey65535.pgm \\( rgb16.ppm -channel G -separate \\) -alpha off -compose copy-opacity "
+       "-composite " PLAIN "-define png:color-type=4 -define png:bit-depth=16 ga16.png",
        FMT_A16L16},
       {"rgba 8",
        "convert rgb8.ppm grey255.pgm -alpha off -compose copy-opacity -composite " PLAIN
@@ -297,10 +302,11 @@ TEST_F(PngReader, EveryColourTypeAndDepthDecodesAsConvertDoes) {
 TEST_F(PngReader, PaletteEntriesPastTheFileAreOpaqueWhite) {
   // A 4-colour picture: pnmtopng writes a palette of 4 entries and a tRNS entry for the keyed one.
   made::WriteFileBytes(ScratchDir() + "/four.ppm",
-                       {'P', '3', '\n', '2', ' ', '2', '\n', '2', '5', '5', '\n', '2', '5', '5', ' ', '0', ' ', '0',
-                        '\n', '0', ' ', '2', '5', '5', ' ', '0', '\n', '0', ' ', '0', ' ', '2', '5', '5', '\n', '9',
-                        ' ', '9', ' ', '9', '\n'});
-  const std::vector<uint8_t> bytes = Made("pnmtopng -transparent =rgb:00/ff/00 four.ppm > four.png", "four.png");
+                       {'P', '3', '\n', '2', ' ',  '2', '\n', '2', '5', '5', '\n', '2', '5',  '5',
+                        ' ', '0', ' ',  '0', '\n', '0', ' ',  '2', '5', '5', ' ',  '0', '\n', '0',
+                        ' ', '0', ' ',  '2', '5',  '5', '\n', '9', ' ', '9', ' ',  '9', '\n'});
+  const std::vector<uint8_t> bytes =
+      Made("pnmtopng -transparent =rgb:00/ff/00 four.ppm > four.png", "four.png");
   DecodedImage image;
   ASSERT_EQ(ReadPng(image, bytes.data(), bytes.size()), S_OK);
   ASSERT_EQ(image.format, D3DFMT_P8);
