@@ -85,6 +85,7 @@ HRESULT SurfaceLock::LockImage(ImageDesc* out, IDirect3DSurface8* surface, const
     }
     hr = device_->CreateImageSurface(targetWidth, targetHeight, desc.Format, &staging_);
     if (FAILED(hr)) return hr;
+    // A load that overwrites everything needs no copy; if it fails, nothing is written back.
     if (!overwritesAll) {
       hr = device_->CopyRects(surface, nullptr, 0, staging_, nullptr);
       if (FAILED(hr)) return hr;
@@ -135,11 +136,11 @@ HRESULT SurfaceLock::LockImage(ImageDesc* out, IDirect3DSurface8* surface, const
   return D3D_OK;
 }
 
-HRESULT SurfaceLock::UnlockImage() {
+HRESULT SurfaceLock::UnlockImage(bool keepWrites) {
   if (!surface_) return D3D_OK;
   IDirect3DSurface8* target = staging_ ? staging_ : surface_;
   if (locked_) target->UnlockRect();
-  if (staging_ && locked_ && !(flags_ & kLockReadOnly))
+  if (staging_ && locked_ && keepWrites && !(flags_ & kLockReadOnly))
     device_->CopyRects(staging_, nullptr, 0, surface_, nullptr);
   if (staging_) staging_->Release();
   if (device_) device_->Release();

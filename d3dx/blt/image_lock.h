@@ -14,15 +14,16 @@ class SurfaceLock {
   SurfaceLock() = default;
   SurfaceLock(const SurfaceLock&) = delete;
   SurfaceLock& operator=(const SurfaceLock&) = delete;
-  ~SurfaceLock() { UnlockImage(); }
+  ~SurfaceLock() { UnlockImage(false); }
 
   // Locks `rect` of `surface` (all of it when null) and describes it in `out`. The surface is not
   // referenced: the caller keeps it alive until UnlockImage. A staging surface and the device are
   // held (one reference each) only while locked.
   HRESULT LockImage(ImageDesc* out, IDirect3DSurface8* surface, const PALETTEENTRY* palette, const RECT* rect,
                     D3DCOLOR colorKey, DWORD flags);
-  // Unlocks, writing a staging copy back unless read-only. Always D3D_OK.
-  HRESULT UnlockImage();
+  // Unlocks, writing a staging copy back when `keepWrites` and the lock was not read-only; a failed
+  // load passes false, so its destination stays as it was. Always D3D_OK.
+  HRESULT UnlockImage(bool keepWrites = true);
 
  private:
   DWORD flags_ = 0;

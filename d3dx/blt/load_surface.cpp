@@ -69,6 +69,8 @@ HRESULT D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTE
       pSrcRect->top > pSrcRect->bottom)
     return D3DERR_INVALIDCALL;
   if (Filter == D3DX_DEFAULT) Filter = kDefaultFilter;
+  // Checked before the lock, so that a refused load never touches its destination.
+  if (!filterWordValid(Filter)) return D3DERR_INVALIDCALL;
 
   SurfaceLock lock;
   ImageDesc dest;
@@ -91,7 +93,7 @@ HRESULT D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTE
   source.Palette = pSrcPalette;
 
   hr = Blit(dest, source, Filter);
-  lock.UnlockImage();
+  lock.UnlockImage(SUCCEEDED(hr));
   return FAILED(hr) ? hr : D3D_OK;
 }
 

@@ -5,9 +5,34 @@
 
 #include "d3dx/blt/blit.h"
 #include "d3dx/blt/image_lock.h"
+#include "d3dx/pixel/format_table.h"
 #include "zentu/d3dx_tex.h"
 
 using namespace zentu;
+
+namespace {
+
+// The bytes a lock of a box covers from its first byte: whole slices but the last, whole rows of the
+// last slice but its last row, and the last row's own pixels. The pitches of a partial lock reach past
+// the box, so SlicePitch x depth would read past the volume.
+uint64_t LockedBoxBytes(const ImageDesc& locked) {
+  const bool dxt = IsDxtFormat(locked.Format);
+  const uint64_t width = locked.Region.Right, rows = locked.Region.Bottom, slices = locked.Region.Back;
+  if (width == 0 || rows == 0 || slices == 0) return 0;
+  const uint64_t blockRows = dxt ? (rows + 3) / 4 : rows;
+  uint64_t rowBytes;
+  if (dxt) {
+    const uint64_t blockBytes = locked.Format == D3DFMT_DXT1 ? 8 : 16;
+    rowBytes = (width + 3) / 4 * blockBytes;
+  } else if (IsYuvFormat(locked.Format)) {
+    rowBytes = (width + 1) / 2 * 4;  // pixels come in pairs, and the lock covers whole pairs
+  } else {
+    rowBytes = (width * GetPixelFormatInfo(locked.Format)->bitsPerPixel + 7) / 8;
+  }
+  return (slices - 1) * locked.SlicePitch + (blockRows - 1) * locked.RowPitch + rowBytes;
+}
+
+}  // namespace
 
 HRESULT D3DXLoadVolumeFromMemory(LPDIRECT3DVOLUME8 pDestVolume, const PALETTEENTRY* pDestPalette,
                                  const D3DBOX* pDestBox, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
@@ -52,7 +77,7 @@ HRESULT D3DXLoadVolumeFromVolume(LPDIRECT3DVOLUME8 pDestVolume, const PALETTEENT
   // locked slices, so that writing the destination cannot change pixels still to be read.
   std::vector<BYTE> copy;
   if (flags & kLockSameSurface) {
-    const uint64_t bytes = static_cast<uint64_t>(source.SlicePitch) * source.Region.Back;
+    const uint64_t bytes = LockedBoxBytes(source);
     if (bytes > SIZE_MAX || !TryResize(copy, static_cast<size_t>(bytes))) return E_OUTOFMEMORY;
     std::memcpy(copy.data(), source.Bits, copy.size());
     source.Bits = copy.data();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "d3dx/blt/blit.h"
+#include "d3dx/pixel/truncating_rounding.h"
 
 namespace zentu {
 namespace {
@@ -57,6 +58,7 @@ inline FloatPixel mix(const FloatPixel& p, float u, const FloatPixel& q, float v
 std::vector<LinearWeights> BuildLinearWeights(UINT destSize, UINT sourceSize, bool wrap) {
   std::vector<LinearWeights> w;
   if (destSize == 0 || sourceSize == 0 || !TryResize(w, destSize)) return {};
+  const TruncatingRounding rounding;
   const float scale = static_cast<float>(sourceSize) / static_cast<float>(destSize);
   const INT m = static_cast<INT>(sourceSize);
   for (UINT i = 0; i < destSize; ++i) {

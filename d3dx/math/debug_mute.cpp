@@ -4,9 +4,9 @@
 
 namespace zentu {
 
+// The runtime's mute answers with its previous state; that answer is passed on.
 DWORD MuteDebugRuntime(DWORD flag) {
-  setDebugMute(flag != 0);
-  return 0;
+  return setDebugMute(flag != 0) ? 1 : 0;
 }
 
 }  // namespace zentu

@@ -156,7 +156,12 @@ D3DXVECTOR3* planeIntersectLine(D3DXVECTOR3* pOut, const D3DXPLANE* pP, const D3
                                 const D3DXVECTOR3* pV2) {
   __m128 n = _mm_and_ps(load4(floats(pP)), maskXyz());
   __m128 v1 = load3(floats(pV1)), v2 = load3(floats(pV2));
-  float d1 = hsum(_mm_mul_ps(n, v1)), d2 = hsum(_mm_mul_ps(n, v2));
+  // Summed (a x + b y) + c z as the portable form does: a line parallel to the plane must give the
+  // same answer on every processor.
+  alignas(16) float p1[4], p2[4];
+  _mm_store_ps(p1, _mm_mul_ps(n, v1));
+  _mm_store_ps(p2, _mm_mul_ps(n, v2));
+  float d1 = (p1[0] + p1[1]) + p1[2], d2 = (p2[0] + p2[1]) + p2[2];
   float delta = d1 - d2;
   if (delta == 0.0f) return nullptr;
   float t = (d1 + pP->d) / delta;

@@ -121,11 +121,6 @@ HRESULT pointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, co
 
 constexpr DWORD kMaxFanWalk = 10000;
 
-// Area-weighted vertex normals: writes a unit normal (or zero) at `normalOffset` of every vertex.
-// With `reps`, vertices of one representative share one normal.
-void computeVertexNormals(const FaceList& faces, BYTE* vertices, UINT vertexSize, UINT normalOffset,
-                          const DWORD* reps);
-
 // Live objects per class of this module, for the tests' leak checks (debug and test builds).
 enum class TalliedKind { Mesh, Buffer };
 long liveObjects(TalliedKind kind);
@@ -154,6 +149,7 @@ constexpr DWORD MESHSTATE_NO_VCACHE = 0x80;
 // is recognised by its address and its adapter identity, so a new device at a freed one's address
 // with other hardware is queried anew.
 struct VertexCacheMemo {
+  uint64_t deviceSerial = 0;  // DeviceCreationSerial: never shared by a device made after another is gone
   IDirect3DDevice8* device = nullptr;
   DWORD vendorId = 0, deviceId = 0;
   DWORD size = 0, magic = 0;

@@ -1,6 +1,7 @@
 // Vertex normals from triangles: each vertex gets the normalised sum of the unnormalised normals of
 // the faces that use it (so larger faces weigh more); with adjacency, vertices of one point
 // representative share one normal so that seams of duplicated vertices do not show.
+#include "d3dx/core/try_resize.h"
 #include "d3dx/mesh/mesh_internal.h"
 
 namespace zentu {
@@ -27,18 +28,17 @@ struct LockedBuffer {
   }
 };
 
-}  // namespace
-
-void computeVertexNormals(const FaceList& faces, BYTE* vertices, UINT vertexSize, UINT normalOffset,
-                          const DWORD* reps) {
-  DWORD numVertices = faces.numVertices;
+template <class Index>
+void ComputeVertexNormals(const Index* indices, DWORD numFaces, BYTE* vertices, DWORD numVertices,
+                          UINT vertexSize, UINT normalOffset, const DWORD* reps) {
   auto normalAt = [&](DWORD v) { return vertices + size_t(v) * vertexSize + normalOffset; };
   auto target = [&](DWORD v) { return reps && reps[v] < numVertices ? reps[v] : v; };
   const Vec3 zero(0, 0, 0);
   for (DWORD v = 0; v < numVertices; ++v) writeVec3(normalAt(v), zero);
-  for (DWORD f = 0; f < faces.numFaces; ++f) {
-    if (!faces.used(f)) continue;
-    const DWORD* c = faces.face(f);
+  for (DWORD f = 0; f < numFaces; ++f) {
+    const DWORD c[3] = {indices[3 * f], indices[3 * f + 1], indices[3 * f + 2]};
+    // A face that names a vertex past the end is unused: it must not address memory outside them.
+    if (c[0] >= numVertices || c[1] >= numVertices || c[2] >= numVertices) continue;
     Vec3 p0 = readVec3(vertices + size_t(c[0]) * vertexSize);
     Vec3 p1 = readVec3(vertices + size_t(c[1]) * vertexSize);
     Vec3 p2 = readVec3(vertices + size_t(c[2]) * vertexSize);
@@ -62,6 +62,7 @@ void computeVertexNormals(const FaceList& faces, BYTE* vertices, UINT vertexSize
   }
 }
 
+}  // namespace
 }  // namespace zentu
 
 HRESULT D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency) {
@@ -75,9 +76,10 @@ HRESULT D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency) {
   FvfLayout layout = fvfLayout(fvf);
   bool wide = (options & D3DXMESH_32BIT) != 0;
 
+  // The representatives are the one allocation: faces are read from the index buffer as they are.
   std::vector<DWORD> reps;
   if (pAdjacency) {
-    reps.resize(numVertices);
+    if (!TryResize(reps, numVertices)) return E_OUTOFMEMORY;
     HRESULT hr = pMesh->ConvertAdjacencyToPointReps(pAdjacency, reps.data());
     if (FAILED(hr)) return hr;
   }
@@ -96,8 +98,12 @@ HRESULT D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency) {
   if (size_t(numFaces) * 3 * (wide ? 4 : 2) > ibDesc.Size || size_t(numVertices) * layout.size > vbDesc.Size)
     return D3DERR_INVALIDCALL;
 
-  FaceList faces;
-  expandFaces(ib.data, wide, numFaces, numVertices, faces);
-  computeVertexNormals(faces, vb.data, layout.size, layout.normalOffset, pAdjacency ? reps.data() : nullptr);
+  const DWORD* repsOrNull = pAdjacency ? reps.data() : nullptr;
+  if (wide)
+    ComputeVertexNormals(reinterpret_cast<const DWORD*>(ib.data), numFaces, vb.data, numVertices, layout.size,
+                         layout.normalOffset, repsOrNull);
+  else
+    ComputeVertexNormals(reinterpret_cast<const WORD*>(ib.data), numFaces, vb.data, numVertices, layout.size,
+                         layout.normalOffset, repsOrNull);
   return D3D_OK;
 }

@@ -3,6 +3,7 @@
 // process-wide for the last device asked.
 #include "d3dx/math/services.h"
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/d3d8/device_control.h"
 
 namespace zentu {
 namespace {
@@ -36,7 +37,9 @@ HRESULT Mesh::queryDevice() {
     return D3D_OK;
   }
   VertexCacheMemo& memo = vertexCacheMemo();
-  if (memo.device != device || memo.vendorId != adapter.VendorId || memo.deviceId != adapter.DeviceId) {
+  const uint64_t serial = DeviceCreationSerial(device);
+  if (memo.device != device || memo.deviceSerial != serial || memo.vendorId != adapter.VendorId ||
+      memo.deviceId != adapter.DeviceId) {
     D3DDEVINFO_VCACHE info = {};
     MuteDebugRuntime(1);
     HRESULT answer = device->GetInfo(D3DDEVINFOID_VCACHE, &info, sizeof info);
@@ -44,6 +47,7 @@ HRESULT Mesh::queryDevice() {
     if (FAILED(answer) || answer == S_FALSE || info.Pattern != MAKEFOURCC('C', 'A', 'C', 'H'))
       info.OptMethod = 1, info.CacheSize = 12, info.MagicNumber = 7;
     memo.device = device;
+    memo.deviceSerial = serial;
     memo.vendorId = adapter.VendorId;
     memo.deviceId = adapter.DeviceId;
     memo.size = info.OptMethod == 0 ? 0 : info.CacheSize;

@@ -1,8 +1,9 @@
 // Quantisation and memory helpers shared by the codec files.
 //
-// Codes are v * scale + threshold, rounded to single precision and truncated toward zero by the
-// conversion itself, so no floating-point environment is touched and the codecs keep no global
-// state. Conversions that C++ leaves undefined (NaN, beyond the 32-bit range) saturate.
+// Codes are v * scale + threshold, rounded to single precision and truncated toward zero. Encoders
+// run each row with the thread rounding toward zero (TruncatingRounding), restored after the row;
+// the codecs keep no global state. Conversions that C++ leaves undefined (NaN, beyond the 32-bit
+// range) saturate.
 #pragma once
 
 #include <cmath>

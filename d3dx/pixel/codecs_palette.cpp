@@ -1,6 +1,7 @@
 // Codecs of the palettized formats P8 and A8P8: decoding looks the index up, encoding searches the
 // nearest palette entry (squared distance, lowest index on ties).
 #include "d3dx/pixel/codec_internal.h"
+#include "d3dx/pixel/truncating_rounding.h"
 
 namespace zentu {
 namespace {
@@ -62,6 +63,7 @@ class A8P8Codec final : public PixelCodec {
   }
 
   void EncodeRow(UINT row, UINT slice, const FloatPixel* in) override {
+    const TruncatingRounding rounding;
     in = prepareInput(in);
     BYTE* p = rowAddress(row, slice);
     const float* t = thresholdRow(row, slice);

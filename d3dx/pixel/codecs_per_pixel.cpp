@@ -2,6 +2,7 @@
 // small traits record per format with its unpacking and packing written out, driven by one row loop.
 #include "d3dx/pixel/codec_internal.h"
 #include "d3dx/pixel/format_table.h"
+#include "d3dx/pixel/truncating_rounding.h"
 
 namespace zentu {
 namespace {
@@ -20,6 +21,7 @@ class PackedCodec final : public PixelCodec {
   }
 
   void EncodeRow(UINT row, UINT slice, const FloatPixel* in) override {
+    const TruncatingRounding rounding;
     in = prepareInput(in);
     BYTE* p = rowAddress(row, slice);
     const float* t = thresholdRow(row, slice);
@@ -189,7 +191,7 @@ struct G16R16 {
     o = {(w & 0xFFFF) * k1_65535, (w >> 16) * k1_65535, 1.0f, 1.0f};
   }
   static void encode(BYTE* p, const FloatPixel& i, float t) {
-    store32(p, fieldTop(i.g, 65535.0f, t) << 16 | fieldClamped(i.r, 65535.0f, t, 65535));
+    store32(p, fieldClamped(i.g, 65535.0f, t, 65535) << 16 | fieldClamped(i.r, 65535.0f, t, 65535));
   }
 };
 
@@ -336,7 +338,7 @@ struct L16 {
     o = {l, l, l, 1.0f};
   }
   static void encode(BYTE* p, const FloatPixel& i, float t) {
-    store16(p, fieldTop(luminance(i), 65535.0f, t));
+    store16(p, fieldClamped(luminance(i), 65535.0f, t, 65535));
   }
 };
 
@@ -349,7 +351,7 @@ struct A16L16 {
     o = {l, l, l, (w >> 16) * k1_65535};
   }
   static void encode(BYTE* p, const FloatPixel& i, float t) {
-    store32(p, fieldTop(i.a, 65535.0f, t) << 16 | fieldClamped(luminance(i), 65535.0f, t, 65535));
+    store32(p, fieldClamped(i.a, 65535.0f, t, 65535) << 16 | fieldClamped(luminance(i), 65535.0f, t, 65535));
   }
 };
 
@@ -360,9 +362,9 @@ struct R16G16B16 {
     o = {load16(p + 4) * k1_65535, load16(p + 2) * k1_65535, load16(p) * k1_65535, 1.0f};
   }
   static void encode(BYTE* p, const FloatPixel& i, float t) {
-    store16(p + 4, fieldTop(i.r, 65535.0f, t));
-    store16(p + 2, fieldTop(i.g, 65535.0f, t));
-    store16(p, fieldTop(i.b, 65535.0f, t));
+    store16(p + 4, fieldClamped(i.r, 65535.0f, t, 65535));
+    store16(p + 2, fieldClamped(i.g, 65535.0f, t, 65535));
+    store16(p, fieldClamped(i.b, 65535.0f, t, 65535));
   }
 };
 
@@ -373,10 +375,10 @@ struct A16R16G16B16 {
     o = {load16(p + 4) * k1_65535, load16(p + 2) * k1_65535, load16(p) * k1_65535, load16(p + 6) * k1_65535};
   }
   static void encode(BYTE* p, const FloatPixel& i, float t) {
-    store16(p + 6, fieldTop(i.a, 65535.0f, t));
-    store16(p + 4, fieldTop(i.r, 65535.0f, t));
-    store16(p + 2, fieldTop(i.g, 65535.0f, t));
-    store16(p, fieldTop(i.b, 65535.0f, t));
+    store16(p + 6, fieldClamped(i.a, 65535.0f, t, 65535));
+    store16(p + 4, fieldClamped(i.r, 65535.0f, t, 65535));
+    store16(p + 2, fieldClamped(i.g, 65535.0f, t, 65535));
+    store16(p, fieldClamped(i.b, 65535.0f, t, 65535));
   }
 };
 

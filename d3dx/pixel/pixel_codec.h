@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "d3dx/core/try_resize.h"
 #include "d3dx/pixel/image_desc.h"
 
 namespace zentu {
@@ -80,16 +81,5 @@ std::unique_ptr<PixelCodec> CreatePerPixelCodec(const ImageDesc& desc);
 std::unique_ptr<PixelCodec> CreatePaletteCodec(const ImageDesc& desc);
 std::unique_ptr<PixelCodec> CreateYuvCodec(const ImageDesc& desc);
 std::unique_ptr<PixelCodec> CreateDxtCodec(const ImageDesc& desc);
-
-// Grows `v` to `n` default values; false when memory is short.
-template <class T>
-bool TryResize(std::vector<T>& v, size_t n) {
-  try {
-    v.assign(n, T{});
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 }  // namespace zentu

@@ -169,6 +169,9 @@ class Device final : public IDirect3DDevice8, public Accounted {
   HRESULT DrawTriPatch(UINT Handle, const float* pNumSegs, const D3DTRIPATCH_INFO* pTriPatchInfo) override;
   HRESULT DeletePatch(UINT Handle) override;
 
+  // This device's number among all devices the process has created, counted from 1.
+  uint64_t serial() const { return serial_; }
+
   // Records the call on the trace and reports a failure on the debug channel.
   HRESULT finish(const char* method, HRESULT hr, TraceArgs& args);
   HRESULT finish(const char* method, HRESULT hr);
@@ -187,6 +190,7 @@ class Device final : public IDirect3DDevice8, public Accounted {
   HRESULT checkIndices(const void* indices, D3DFORMAT format, uint64_t count, uint64_t lowest, uint64_t end);
   void resetStreamZero();
 
+  const uint64_t serial_;
   Direct3D* direct3D_;
   const DeviceProfile* profile_;
   D3DDEVTYPE type_;

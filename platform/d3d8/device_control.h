@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ class ScopedDeviceProfile {
  private:
   std::string previous_;
 };
+
+// A number no other device of this process has had (devices are counted as they are created), so that
+// a memo about a device cannot answer for a later one made at the same address; 0 for null or a
+// device of another implementation.
+uint64_t DeviceCreationSerial(IDirect3DDevice8* device);
 
 // ---- Debug channel ---------------------------------------------------------------------------
 // With ZENTU_D3D_DEBUG=1 (or enabled here), every failing call prints one line:

@@ -1,5 +1,6 @@
 // The device's life, its queries (capabilities, display mode, creation parameters, the
 // vertex-cache report) and the back and depth buffers.
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +11,7 @@
 namespace zentu {
 namespace {
 constexpr const char* kInterface = "IDirect3DDevice8";
+std::atomic<uint64_t> deviceSerials{0};
 
 // Makes a back or depth buffer: a default-pool surface whose references are the device's.
 HRESULT makeDeviceSurface(Device* device, D3DFORMAT format, UINT width, UINT height, DWORD usage,
@@ -27,9 +29,15 @@ Device* asDevice(IDirect3DDevice8* device) {
   return device ? dynamic_cast<Device*>(device) : nullptr;
 }
 
+uint64_t DeviceCreationSerial(IDirect3DDevice8* device) {
+  const Device* ours = asDevice(device);
+  return ours ? ours->serial() : 0;
+}
+
 Device::Device(Direct3D* direct3D, D3DDEVTYPE type, HWND focusWindow, DWORD behavior,
                const D3DPRESENT_PARAMETERS& present)
     : Accounted(ObjectClass::kDevice),
+      serial_(++deviceSerials),
       direct3D_(direct3D),
       profile_(&direct3D->profile()),
       type_(type),

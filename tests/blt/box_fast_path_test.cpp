@@ -102,9 +102,10 @@ TEST(BoxFastPath, EveryFormatFollowsTheAveragingRuleAndTheFloatPath) {
                            theirs = (other >> fd.shift) & mask;
             ASSERT_EQ(mine, want) << f.name << " " << s.w << "x" << s.h << " at " << j << "," << i
                                   << " field " << fd.shift;
-            // The float path's 1/31 lies a little below a 31st, and its luminance weights sum to a
-            // little below 1: exact halves of 5-bit and luminance fields may come out one code lower.
-            const bool half = (fd.bits == 5 || fd.luminance) && (sum & 3) == 0 && theirs + 1 == mine;
+            // The float path encodes with the processor rounding toward zero, and its 1/31 and 1/255
+            // lie a little off the true fractions (its luminance weights sum to a little below 1):
+            // an exact half may come out one code lower there.
+            const bool half = (sum & 3) == 0 && theirs + 1 == mine;
             EXPECT_TRUE(theirs == mine || half)
                 << f.name << " field " << fd.shift << ": " << theirs << " vs " << mine;
           }

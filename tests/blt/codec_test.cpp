@@ -209,6 +209,26 @@ TEST(PixelCodec, OutOfRangeValuesDoNotSpillIntoNeighbours) {
   for (const Case& c : cases) EXPECT_EQ(encodeOne(c.format, c.in), c.code) << c.name;
 }
 
+// Sixteen-bit fields at the top of their word, or alone in it, clamp like the fields below them: the
+// triangle filter's weights may sum to a little over 1, and white must not wrap round to 0.
+TEST(PixelCodec, SixteenBitFieldsClampInsteadOfWrapping) {
+  const float over = 1.00001f;
+  struct Case {
+    const char* name;
+    D3DFORMAT format;
+    FloatPixel in;
+    uint64_t code;
+  };
+  const Case cases[] = {
+      {"G16R16 green", D3DFMT_G16R16, {over, over, 0, 1}, 0xFFFFFFFF},
+      {"D16_LOCKABLE", D3DFMT_D16_LOCKABLE, {over, over, over, 1}, 0xFFFF},
+      {"internal L16", FMT_L16, {over, over, over, 1}, 0xFFFF},
+      {"internal A16L16 alpha", FMT_A16L16, {over, over, over, over}, 0xFFFFFFFF},
+      {"internal A16R16G16B16", FMT_A16R16G16B16, {over, over, over, over}, 0xFFFFFFFFFFFFFFFF},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encodeOne(c.format, c.in), c.code) << c.name;
+}
+
 // Constant grey 0.5 into R5G6B5 red: 15.5 + t truncated, the 4x4 pattern anchored at the region's
 // top-left corner, not at the image's.
 TEST(PixelCodec, DitherPatternIsAnchoredAtTheRegionOrigin) {
@@ -243,6 +263,28 @@ TEST(PixelCodec, DitherRowsShiftWithTheSlice) {
   EXPECT_EQ(out[1] >> 11, 16);
   EXPECT_EQ(out[2] >> 11, 15);
   EXPECT_EQ(out[3] >> 11, 16);
+}
+
+// Encoders multiply and add with the processor rounding toward zero, whatever mode the caller has:
+// these greys land one code lower than under rounding to nearest.
+TEST(PixelCodec, EncoderArithmeticRoundsTowardZero) {
+  struct Case {
+    BYTE r, g, b, l8;
+  };
+  const Case cases[] = {
+      {0, 40, 40, 31},     {0, 200, 200, 157}, {5, 45, 45, 36},      {10, 130, 130, 104},
+      {15, 215, 215, 172}, {0, 0, 0, 0},       {255, 255, 255, 255},
+  };
+  for (int mode : {FE_TONEAREST, FE_UPWARD}) {
+    for (const Case& c : cases) {
+      const FloatPixel p = decodeOne(D3DFMT_A8R8G8B8, 0xFF000000u | c.r << 16 | c.g << 8 | c.b);
+      ASSERT_EQ(std::fesetround(mode), 0);
+      const uint64_t code = encodeOne(D3DFMT_L8, p);
+      EXPECT_EQ(std::fegetround(), mode);
+      std::fesetround(FE_TONEAREST);
+      EXPECT_EQ(code, c.l8) << "mode " << mode << ": " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+  }
 }
 
 TEST(PixelCodec, EncodersLeaveTheFloatingPointEnvironmentAlone) {

@@ -274,5 +274,13 @@ TEST_F(DispatchTest, MmxQuery) {
   EXPECT_EQ(MmxAvailable(), 0u);
 }
 
+// The mute passes on what the runtime's mute answered: its previous state.
+TEST_F(DispatchTest, MuteDebugRuntimeReturnsTheRuntimeAnswer) {
+  EXPECT_EQ(MuteDebugRuntime(1), 0u);
+  EXPECT_EQ(MuteDebugRuntime(1), 1u);
+  EXPECT_EQ(MuteDebugRuntime(0), 1u);
+  EXPECT_EQ(MuteDebugRuntime(0), 0u);
+}
+
 }  // namespace
 }  // namespace zentu

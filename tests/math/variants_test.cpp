@@ -580,5 +580,21 @@ TEST_F(VariantsTest, Vec3NormalizeVariantRules) {
   }
 }
 
+// A line parallel to the plane in the portable sum order ((a x + b y) + c z) is parallel in every set:
+// summed in another order its two distances differ by a rounding step and a far point comes back.
+TEST_F(VariantsTest, PlaneIntersectLineSumsInThePortableOrder) {
+  MathTable base;
+  fillBaseSet(base);
+  const D3DXPLANE plane(-0.542475581f, 0.890541375f, 0.802854896f, 0.0f);
+  const D3DXVECTOR3 v1(-93.8820038f, -94.9108276f, 8.28249454f), v2(-93.0037079f, -95.1484222f, 9.13948727f);
+  D3DXVECTOR3 out;
+  ASSERT_EQ(base.planeIntersectLine(&out, &plane, &v1, &v2), nullptr)
+      << "the portable form finds it parallel";
+  for (const SetUnderTest& set : runnableSets()) {
+    MathTable t = base;
+    set.apply(t);
+    EXPECT_EQ(t.planeIntersectLine(&out, &plane, &v1, &v2), nullptr) << set.name;
+  }
+}
 }  // namespace
 }  // namespace zentu

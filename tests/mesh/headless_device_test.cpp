@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/d3d8/device_control.h"
 #include "support/headless_device.h"
 
 namespace zentu::test {
@@ -96,6 +97,30 @@ TEST_F(OnHeadlessDevice, VertexCacheOfEachProfile) {
     EXPECT_EQ(asMesh(mesh)->vertexCacheMagic, c.magic);
     mesh->Release();
   }
+}
+
+// The memo remembers the device it asked, not only its address: a device made later at the address of
+// one that is gone (with the same adapter ids) gets its own answer.
+TEST_F(OnHeadlessDevice, VertexCacheMemoNeverAnswersForALaterDevice) {
+  HeadlessDevice device("novcache");
+  ASSERT_TRUE(device);
+  D3DCAPS8 caps = {};
+  device->GetDeviceCaps(&caps);
+  D3DADAPTER_IDENTIFIER8 adapter = {};
+  device.direct3D()->GetAdapterIdentifier(caps.AdapterOrdinal, 0, &adapter);
+  // What the memo holds after a default device that lived at this address was asked.
+  VertexCacheMemo& memo = vertexCacheMemo();
+  memo.device = device.get();
+  memo.deviceSerial = DeviceCreationSerial(device.get()) - 1;
+  memo.vendorId = adapter.VendorId;
+  memo.deviceId = adapter.DeviceId;
+  memo.size = 24;
+  memo.magic = 8;
+  ID3DXMesh* mesh = makeMesh(device.get(), {0}, D3DXMESH_MANAGED);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(asMesh(mesh)->vertexCacheSize, 12u);
+  EXPECT_EQ(asMesh(mesh)->vertexCacheMagic, 7u);
+  mesh->Release();
 }
 
 }  // namespace

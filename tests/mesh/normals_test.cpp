@@ -1,4 +1,10 @@
 // D3DXComputeNormals with and without adjacency.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "tests/mesh/mesh_fixture.h"
 
 namespace zentu::test {
@@ -90,6 +96,45 @@ TEST_F(Normals, ThirtyTwoBitMesh) {
   expectNear(normalsOf(mesh)[2], {0, 0, 1});
   mesh->Release();
 }
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer reserves address space of its own
+// Under an address-space cap that leaves a megabyte free, a mesh of 400 000 faces gets its normals
+// without any allocation (faces are read from the index buffer as they are), and with adjacency the
+// representatives that do not fit give E_OUTOFMEMORY: nothing is thrown out of the call.
+TEST_F(Normals, NoExceptionAndNoCopyOfTheFacesUnderAnAddressSpaceCap) {
+  constexpr DWORD kFaces = 400000, kVertices = 3 * kFaces;
+  ID3DXMesh* mesh = nullptr;
+  ASSERT_EQ(D3DXCreateMeshFVF(kFaces, kVertices, D3DXMESH_32BIT | D3DXMESH_SYSTEMMEM, kFvf, device, &mesh),
+            D3D_OK);
+  DWORD* indices = nullptr;
+  ASSERT_EQ(mesh->LockIndexBuffer(0, reinterpret_cast<BYTE**>(&indices)), D3D_OK);
+  for (DWORD i = 0; i < 3 * kFaces; ++i) indices[i] = i;
+  mesh->UnlockIndexBuffer();
+  std::vector<DWORD> adjacency(3 * kFaces, 0xFFFFFFFFu);
+  auto capAddressSpace = [] {
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(3);
+    std::fclose(statm);
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit cap = {now + (1u << 20), now + (1u << 20)};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(4);
+  };
+  EXPECT_EXIT(
+      {
+        capAddressSpace();
+        std::_Exit(D3DXComputeNormals(mesh, nullptr) == D3D_OK ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        capAddressSpace();
+        std::_Exit(D3DXComputeNormals(mesh, adjacency.data()) == E_OUTOFMEMORY ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  mesh->Release();
+}
+#endif
 
 }  // namespace
 }  // namespace zentu::test

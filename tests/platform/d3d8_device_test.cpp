@@ -183,7 +183,7 @@ TEST(D3d8Debug, OneLinePerFailingCallUnlessMuted) {
         << lines[0];
     EXPECT_EQ(zentu::MuteDebugRuntime(1), 0u);
     dev->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t);
-    EXPECT_EQ(zentu::MuteDebugRuntime(0), 0u);
+    EXPECT_EQ(zentu::MuteDebugRuntime(0), 1u);  // the runtime was muted
     EXPECT_EQ(lines.size(), 1u);
     D3DDEVINFO_VCACHE vc;
     dev->GetInfo(D3DDEVINFOID_VCACHE, &vc, 3);
