@@ -8,6 +8,7 @@
 #include "d3dx/mesh/mesh_internal.h"
 #include "d3dx/mesh/x_templates.h"
 #include "platform/system/module_lookup.h"
+#include "platform/system/refusal.h"
 
 namespace zentu {
 namespace {
@@ -213,6 +214,7 @@ HRESULT D3DXLoadMeshFromX(LPSTR pFilename, DWORD Options, LPDIRECT3DDEVICE8 pDev
                           LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials,
                           LPD3DXMESH* ppMesh) {
   if (!ppMesh || !pFilename) return D3DERR_INVALIDCALL;
+  zentu::RefusalSource source(pFilename);
   return zentu::loadFrom(pFilename, DXFILELOAD_FROMFILE, Options, pDevice, ppAdjacency, ppMaterials,
                          pNumMaterials, ppMesh);
 }
