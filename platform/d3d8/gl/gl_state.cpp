@@ -206,10 +206,10 @@ void fillDrawBlock(const RenderState& state, DWORD fvf, bool points, DrawBlock& 
   // geometry half a pixel right and down so that both cover the same pixels.
   block.pixelCentre[0] = 1.0f / vpWidth;
   block.pixelCentre[1] = -1.0f / vpHeight;
-  // A point's square keeps the device's top row and drops its bottom one where its edges fall on
-  // pixel centres; GL, whose rows run the other way, breaks those ties upside down. A 1/64-pixel
-  // lift settles them the device's way.
-  if (points) block.pixelCentre[1] += 1.0f / (32.0f * vpHeight);
+  // Where an edge runs along a row of pixel centres the device draws the row below a top edge
+  // and not the one above a bottom edge; GL, whose rows run the other way, breaks those ties
+  // upside down. A 1/64-pixel lift settles them the device's way.
+  block.pixelCentre[1] += 1.0f / (32.0f * vpHeight);
   block.pixelCentre[2] = block.pixelCentre[3] = 0.0f;
   // Sizes are clamped to the device's largest point; a maximum below the minimum wins.
   const float maxSize = std::fmin(asFloat(rs[D3DRS_POINTSIZE_MAX]), kRenderMaxPointSize);
@@ -390,6 +390,15 @@ void GlStateCache::apply(const RenderState& state, uint32_t targetHeight, bool h
     colorMask_ = colorMask;
     glColorMask(colorMask & 1 ? GL_TRUE : GL_FALSE, colorMask & 2 ? GL_TRUE : GL_FALSE,
                 colorMask & 4 ? GL_TRUE : GL_FALSE, colorMask & 8 ? GL_TRUE : GL_FALSE);
+  }
+
+  // A higher z bias draws nearer: one step of the depth buffer per unit, as GL's offset counts.
+  const DWORD zbias = rs[D3DRS_ZBIAS] > 16 ? 16 : rs[D3DRS_ZBIAS];
+  if (force || zbias != zbias_) {
+    const GLenum modes[3] = {GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT};
+    for (GLenum mode : modes) enable(mode, zbias != 0);
+    glPolygonOffset(0.0f, -static_cast<float>(zbias));
+    zbias_ = zbias;
   }
 
   const DWORD clipPlanes = rs[D3DRS_CLIPPING] ? rs[D3DRS_CLIPPLANEENABLE] & 0x3F : 0;
