@@ -133,23 +133,31 @@ int runDemoProgram(int argc, const char* const* argv) {
     return 2;
   }
 
-  // The capture directory is taken relative to where the program started, before --data moves.
+  // The capture folder is taken relative to where the program started, before --data moves. It
+  // must be writable before the run starts: a run that cannot keep its frames is pointless.
   FrameCapture capture;
   if (!options.captureDir.empty()) {
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::absolute(options.captureDir, ec);
     if (!ec) std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-      std::fprintf(stderr, "zentu-demo: cannot make the capture directory %s: %s\n",
-                   options.captureDir.c_str(), ec ? ec.message().c_str() : "not a directory");
-      return 1;
+    std::string why;
+    if (ec) {
+      why = ec.message();
+    } else if (!std::filesystem::is_directory(dir)) {
+      why = "not a folder";
+    } else if (access(dir.c_str(), W_OK | X_OK) != 0) {
+      why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+      std::fprintf(stderr, "zentu-demo: --capture: cannot write frames to %s: %s\n", options.captureDir.c_str(),
+                   why.c_str());
+      return 2;
     }
     capture = FrameCapture(dir.lexically_normal().string(), options.captureTimes, options.captureEvery);
   }
   if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
-    std::fprintf(stderr, "zentu-demo: cannot use %s as the data directory: %s\n", options.dataDir.c_str(),
-                 std::strerror(errno));
-    return 1;
+    std::fprintf(stderr, "zentu-demo: --data: cannot use %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
+    return 2;
   }
   if (options.offscreen) requestHeadless();
   if (options.noAudio) setAudioMode(AudioMode::kSilent);

@@ -37,6 +37,8 @@ struct EntryReport {
 int demoEntry(const EntrySettings& settings, EntryReport* report = nullptr);
 
 // The whole program: options, data directory, headless choice, capture directory, then the entry.
+// Returns 2 for a command line that cannot run (bad option, missing --data folder, a --capture
+// folder that cannot be made or written), else the entry's result.
 int runDemoProgram(int argc, const char* const* argv);
 
 }  // namespace zentu

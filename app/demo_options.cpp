@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #ifndef ZENTU_VERSION
 #define ZENTU_VERSION "unknown"
@@ -28,26 +32,71 @@ std::string footer() {
   return text;
 }
 
+// Validators that check the text themselves, so an error reads as a person would put it.
+bool ParseWhole(const std::string& text, long long* value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18) return false;
+  *value = std::stoll(text);
+  return true;
+}
+
+bool ParseDecimal(const std::string& text, double* value) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(*value);
+}
+
+CLI::Validator WholeCount(const char* what) {
+  const std::string message = std::string("expected a whole number of ") + what + ", 1 or more";
+  return CLI::Validator(
+      [message](std::string& text) {
+        long long value = 0;
+        return ParseWhole(text, &value) && value >= 1 ? std::string() : message + ", not \"" + text + "\"";
+      },
+      "");
+}
+
+CLI::Validator DecimalAbove(double low, bool lowAllowed, double high, std::string message) {
+  return CLI::Validator(
+      [=](std::string& text) {
+        double value = 0;
+        const bool ok = ParseDecimal(text, &value) && (lowAllowed ? value >= low : value > low) && value <= high;
+        return ok ? std::string() : message + ", not \"" + text + "\"";
+      },
+      "");
+}
+
+CLI::Validator ExistingFolder() {
+  return CLI::Validator(
+      [](std::string& text) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(text, ec)) return std::string();
+        return std::string(std::filesystem::exists(text, ec) ? "not a folder: " : "no such folder: ") + text;
+      },
+      "");
+}
+
 }  // namespace
 
 ParseOutcome parseDemoOptions(int argc, const char* const* argv, DemoOptions* options, int* exitCode) {
   DemoOptions o;
   CLI::App app{"Zentu Mini Demo: a real-time 3D demo on a fixed timeline.", "zentu-demo"};
-  app.set_version_flag("--version", "zentu-demo " ZENTU_VERSION);
+  bool version = false;
+  app.add_flag("--version", version, "Print the program's version and exit");
   app.footer(footer());
   app.add_flag("--windowed", o.windowed, "Run in an 800 x 600 window instead of full screen");
   app.add_flag("--offscreen", o.offscreen, "Run without showing anything (no display needed)");
   app.add_option("--data", o.dataDir, "Directory holding the models, textures and music")
       ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+      ->check(ExistingFolder());
   char secondsText[96];
   std::snprintf(secondsText, sizeof secondsText,
                 "Stop after S demo seconds (default: on a display none, offscreen %g)", kTimelineSeconds);
-  app.add_option("--seconds", o.seconds, secondsText)->type_name("S")->check(CLI::PositiveNumber);
-  app.add_option("--frames", o.frames, "Stop after N frames")->type_name("N")->check(CLI::PositiveNumber);
+  app.add_option("--seconds", o.seconds, secondsText)->type_name("S")->check(DecimalAbove(0, false, 1e9, "expected a number of demo seconds greater than 0"));
+  app.add_option("--frames", o.frames, "Stop after N frames")->type_name("N")->check(WholeCount("frames"));
   app.add_option("--fps", o.fps, "Offscreen: a virtual clock advancing exactly 1/F seconds per frame")
       ->type_name("F")
-      ->check(CLI::Range(0.001, 100000.0));
+      ->check(DecimalAbove(0.001, true, 100000.0, "expected frames per second from 0.001 to 100000"));
   CLI::Option* capture = app.add_option("--capture", o.captureDir,
                                         "Write frames as DIR/frame-NNNNNN.png (DIR is made if missing); "
                                         "every frame unless --capture-at or --capture-every chooses")
@@ -56,20 +105,30 @@ ParseOutcome parseDemoOptions(int argc, const char* const* argv, DemoOptions* op
                                    "Capture the first frame at or after each of these demo seconds")
                         ->type_name("T1,T2,...")
                         ->delimiter(',')
-                        ->check(CLI::NonNegativeNumber)
+                        ->check(DecimalAbove(0, true, 1e9, "expected demo seconds, 0 or more, separated by commas"))
                         ->needs(capture);
   CLI::Option* every = app.add_option("--capture-every", o.captureEvery, "Capture frames 0, N, 2N, ...")
                            ->type_name("N")
-                           ->check(CLI::PositiveNumber)
+                           ->check(WholeCount("frames"))
                            ->needs(capture)
                            ->excludes(at);
   at->excludes(every);
   app.add_flag("--no-audio", o.noAudio, "Play no sound (the music's clock still runs)");
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    *exitCode = app.exit(e);
+    return ParseOutcome::kExit;
   } catch (const CLI::ParseError& e) {
-    // Help and version end with 0; a command line that cannot run is a usage error.
-    *exitCode = app.exit(e) == 0 ? 0 : 2;
+    // One line that names the option and what it wants; a command line that cannot run is a usage
+    // error.
+    std::fprintf(stderr, "zentu-demo: %s (see zentu-demo --help)\n", e.what());
+    *exitCode = 2;
+    return ParseOutcome::kExit;
+  }
+  if (version) {
+    std::printf("zentu-demo %s\n", ZENTU_VERSION);
+    *exitCode = 0;
     return ParseOutcome::kExit;
   }
   std::sort(o.captureTimes.begin(), o.captureTimes.end());

@@ -1,6 +1,7 @@
 // Playing a decoded clip through an SDL audio device. The device's thread copies samples from the
 // clip and advances the position; the program's thread starts, stops and moves it under the
 // device lock. When no device opens, SDL's dummy driver is tried, which keeps time without sound.
+// The driver is SDL's choice, or the user's through SDL_AUDIODRIVER.
 #include <SDL.h>
 
 #include <algorithm>
@@ -97,12 +98,16 @@ std::unique_ptr<AudioOutput> openSdlAudio(const PcmClip& clip, const char* drive
   if (clip.rate <= 0 || clip.channels <= 0 || clip.channels > 8) return nullptr;
   prepareSdlDrivers();
   if (driver != nullptr) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-  if (auto output = tryOpen(clip)) return output;
+  auto opened = tryOpen(clip);
+  if (driver != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (opened) return opened;
   static bool told = false;
   const std::string reason = SDL_GetError();
-  // From here on every sound goes to the dummy driver, which runs the clock without a card.
+  // The dummy driver runs the clock without a card. The next sound tries a real device again, with
+  // the user's own driver choice.
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   auto output = tryOpen(clip);
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!told) {
     std::fprintf(stderr, "zentu: no sound device (%s); the sound plays silently\n", reason.c_str());
     told = true;

@@ -1,5 +1,7 @@
-// Driver choice for SDL: the offscreen video and dummy audio drivers are set explicitly when no
-// display exists or headless running was asked for, so nothing depends on SDL's own probing.
+// Driver choice for SDL: the offscreen video driver is set explicitly when no display exists or
+// headless running was asked for, so nothing depends on SDL's own probing. Sound is left to SDL
+// and to the user's SDL_AUDIODRIVER: a machine without a display may still have speakers, and the
+// media service falls back to the dummy driver only when no device opens.
 #include <SDL.h>
 
 #include <cstdio>
@@ -22,7 +24,6 @@ bool envSet(const char* name) {
 
 void forceDrivers() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ struct Parsed {
   ParseOutcome outcome;
   int exitCode = 0;
   DemoOptions options;
+  std::string out;
+  std::string errors;
 };
 
 Parsed parse(std::vector<const char*> args) {
@@ -31,8 +33,8 @@ Parsed parse(std::vector<const char*> args) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   p.outcome = parseDemoOptions(static_cast<int>(args.size()), args.data(), &p.options, &p.exitCode);
-  testing::internal::GetCapturedStdout();
-  testing::internal::GetCapturedStderr();
+  p.out = testing::internal::GetCapturedStdout();
+  p.errors = testing::internal::GetCapturedStderr();
   return p;
 }
 
@@ -67,6 +69,30 @@ TEST(DemoOptionsTest, CommandLines) {
       EXPECT_EQ(p.exitCode != 0, !information) << c.name;
     }
   }
+  // Errors are one line that names the option and says what it wants.
+  const struct {
+    std::vector<const char*> args;
+    const char* line;
+  } errors[] = {
+      {{"--frames", "0"}, "--frames: expected a whole number of frames, 1 or more, not \"0\""},
+      {{"--frames", "2.5"}, "--frames: expected a whole number of frames, 1 or more, not \"2.5\""},
+      {{"--seconds", "-1"}, "--seconds: expected a number of demo seconds greater than 0, not \"-1\""},
+      {{"--fps", "abc"}, "--fps: expected frames per second from 0.001 to 100000, not \"abc\""},
+      {{"--capture", "d", "--capture-every", "0"},
+       "--capture-every: expected a whole number of frames, 1 or more, not \"0\""},
+      {{"--capture", "d", "--capture-at", "1,-2"},
+       "--capture-at: expected demo seconds, 0 or more, separated by commas, not \"-2\""},
+      {{"--data", "/nonexistent/zentu"}, "--data: no such folder: /nonexistent/zentu"},
+  };
+  for (const auto& e : errors) {
+    const Parsed p = parse(e.args);
+    EXPECT_EQ(p.exitCode, 2) << e.line;
+    EXPECT_EQ(p.errors, std::string("zentu-demo: ") + e.line + " (see zentu-demo --help)\n");
+  }
+  const Parsed version = parse({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "zentu-demo " ZENTU_VERSION "\n");
+
   const Parsed times = parse({"--capture", "out", "--capture-at", "3,1.5,2"});
   EXPECT_EQ(times.options.captureTimes, (std::vector<double>{1.5, 2, 3}));  // sorted
   const Parsed limits = parse({"--windowed", "--seconds", "2.5", "--frames", "30", "--no-audio"});
@@ -213,8 +239,19 @@ TEST_F(HeadlessRunTest, CaptureDirectoryThatCannotBeMadeStopsTheProgram) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
   }
-  EXPECT_EQ(runProgram({"--offscreen", "--frames", "1", "--capture", file.c_str()}), 1);
-  EXPECT_NE(errors.find("cannot make the capture directory"), std::string::npos) << errors;
+  EXPECT_EQ(runProgram({"--offscreen", "--frames", "1", "--capture", file.c_str()}), 2);
+  EXPECT_EQ(errors, "zentu-demo: --capture: cannot write frames to " + file + ": Not a directory\n");
+  const std::string below = file + "/frames";
+  EXPECT_EQ(runProgram({"--offscreen", "--frames", "1", "--capture", below.c_str()}), 2);
+  EXPECT_EQ(errors, "zentu-demo: --capture: cannot write frames to " + below + ": Not a directory\n");
+  if (geteuid() != 0) {  // the superuser writes anywhere
+    fs::create_directories(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string locked = (dir / "locked").string();
+    EXPECT_EQ(runProgram({"--offscreen", "--frames", "1", "--capture", locked.c_str()}), 2);
+    EXPECT_EQ(errors, "zentu-demo: --capture: cannot write frames to " + locked + ": Permission denied\n");
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+  }
 }
 
 }  // namespace

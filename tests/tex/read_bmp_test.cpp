@@ -208,8 +208,9 @@ TEST(ReadBmp, BitFieldsOfEveryTableRow) {
       s.masks = c.masks;
       if (header == 40) s.masks.resize(3);
       s.pixels = {0xAB, 0xCD, 0xEF, 0x12};
+      const Bytes file = MakeBmp(s);  // top-down rows are used in place
       DecodedImage im;
-      ASSERT_EQ(ReadBmpBytes(im, MakeBmp(s)), S_OK) << "header " << header;
+      ASSERT_EQ(ReadBmpBytes(im, file), S_OK) << "header " << header;
       EXPECT_EQ(im.format, c.format) << "header " << header;
       EXPECT_EQ(im.pixels[0], 0xAB) << "header " << header;  // the masks were skipped
     }

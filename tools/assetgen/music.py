@@ -40,7 +40,9 @@ def pulse(f, n, duty, vibrato=0.0):
     t = np.arange(n) / RATE
     phase = f * t
     if vibrato:
-        phase = phase + vibrato * np.sin(2 * np.pi * 5.5 * t) * np.clip(t - 0.15, 0, None) * f / 40.0
+        # About vibrato × 0.6 % of the pitch at 5.5 Hz, faded in after the note's first 0.15 s.
+        depth = vibrato * 0.006 * f / 5.5
+        phase = phase + depth * np.sin(2 * np.pi * 5.5 * t) * np.clip((t - 0.15) / 0.2, 0, 1)
     return np.where((phase % 1.0) < duty, 1.0, -1.0)
 
 
@@ -117,7 +119,7 @@ def render():
                 if beat % 2 == 1 and bar >= 8:
                     add(drums, t0 + beat * BEAT, snareSound * 0.45)
             for e in range(8):
-                add(drums, t0 + e * EIGHTH + (EIGHTH / 2 if bar >= 8 else 0), hats[(bar + e) % 4] * 0.5)
+                add(drums, t0 + e * EIGHTH + (EIGHTH / 2 if bar >= 8 else 0), hats[(bar + e) % 4] * 0.35)
         if bar in (23, 31, 43):
             for s in range(8, 16):
                 add(drums, t0 + s * SIXTEENTH, snareSound * (0.2 + 0.04 * (s - 8)))

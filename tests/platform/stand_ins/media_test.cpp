@@ -45,7 +45,8 @@ bool positionPasses(const char* device, long ms) {
 class MediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    requestHeadless();  // SDL's dummy audio driver: time runs, nothing is heard
+    requestHeadless();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // time runs, nothing is heard, unless the user chose
     setAudioMode(AudioMode::kDevice);
   }
   void TearDown() override { send("close all"); }
