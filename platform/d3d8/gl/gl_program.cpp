@@ -34,6 +34,7 @@ layout(std140) uniform DrawBlock {
   ivec4 stageColor[8];
   ivec4 texGen[8];
   ivec4 stageAlpha[8];
+  ivec4 stageExtra[8];
   ivec4 alphaTest;
   ivec4 shading;
 };
@@ -229,19 +230,20 @@ in vec4 vTex[8];
 in float vVertexFog;
 out vec4 fragColor;
 
-vec4 argument(int a, vec4 tex, vec4 current, vec4 diffuse, vec4 specular) {
+vec4 argument(int a, vec4 tex, vec4 current, vec4 diffuse, vec4 specular, vec4 temp) {
   int which = a & 15;
   vec4 v = current;
   if (which == 0) v = diffuse;
   else if (which == 2) v = tex;
   else if (which == 3) v = textureFactor;
   else if (which == 4) v = specular;
+  else if (which == 5) v = temp;
   if ((a & 16) != 0) v = vec4(1.0) - v;
   if ((a & 32) != 0) v = vec4(v.a);
   return v;
 }
 
-vec4 combine(int op, vec4 a1, vec4 a2, vec4 tex, vec4 current, vec4 diffuse) {
+vec4 combine(int op, vec4 a0, vec4 a1, vec4 a2, vec4 tex, vec4 current, vec4 diffuse) {
   switch (op) {
     case 2: return a1;
     case 3: return a2;
@@ -259,10 +261,12 @@ vec4 combine(int op, vec4 a1, vec4 a2, vec4 tex, vec4 current, vec4 diffuse) {
     case 15: return a1 + a2 * (1.0 - tex.a);
     case 16: return mix(a2, a1, current.a);
     case 18: return vec4(a1.rgb + a1.a * a2.rgb, a1.a);
-    case 19: return vec4(a1.rgb * a2.rgb, a1.a + a2.a);
+    case 19: return vec4(a1.rgb * a2.rgb + a1.a, a1.a);
     case 20: return vec4(a1.rgb + (1.0 - a1.a) * a2.rgb, a1.a);
-    case 21: return vec4((vec3(1.0) - a1.rgb) * a2.rgb, a1.a + a2.a);
+    case 21: return vec4((vec3(1.0) - a1.rgb) * a2.rgb + a1.a, a1.a);
     case 24: return vec4(clamp(4.0 * dot(a1.rgb - 0.5, a2.rgb - 0.5), 0.0, 1.0));
+    case 25: return a0 + a1 * a2;
+    case 26: return mix(a2, a1, a0);
     default: return a1 * a2;
   }
 }
@@ -318,18 +322,24 @@ void main() {
   vec4 diffuse = shading.x != 0 ? vDiffuseFlat : vDiffuse;
   vec4 specular = shading.x != 0 ? vSpecularFlat : vSpecular;
   vec4 current = diffuse;
+  vec4 temp = vec4(0.0);
   for (int s = 0; s < shading.w; ++s) {
-    int colorOp = stageColor[s].x;
     vec4 tex = sampleStage(s);
-    vec4 c = combine(colorOp, argument(stageColor[s].y, tex, current, diffuse, specular),
-                     argument(stageColor[s].z, tex, current, diffuse, specular), tex, current, diffuse);
+    ivec4 cs = stageColor[s];
+    ivec4 as = stageAlpha[s];
+    ivec4 extra = stageExtra[s];  // colour arg0, alpha arg0, result to temp
+    vec4 c = combine(cs.x, argument(extra.x, tex, current, diffuse, specular, temp),
+                     argument(cs.y, tex, current, diffuse, specular, temp),
+                     argument(cs.z, tex, current, diffuse, specular, temp), tex, current, diffuse);
     float alpha = current.a;
-    int alphaOp = stageAlpha[s].x;
-    if (alphaOp != 1) {
-      alpha = combine(alphaOp, argument(stageAlpha[s].y, tex, current, diffuse, specular),
-                      argument(stageAlpha[s].z, tex, current, diffuse, specular), tex, current, diffuse).a;
+    if (as.x != 1) {
+      alpha = combine(as.x, argument(extra.y, tex, current, diffuse, specular, temp),
+                      argument(as.y, tex, current, diffuse, specular, temp),
+                      argument(as.z, tex, current, diffuse, specular, temp), tex, current, diffuse).a;
     }
-    current = clamp(vec4(c.rgb, alpha), 0.0, 1.0);
+    vec4 result = clamp(vec4(c.rgb, alpha), 0.0, 1.0);
+    if (extra.z != 0) temp = result;
+    else current = result;
   }
   if (lighting.z != 0) current.rgb = min(current.rgb + specular.rgb, vec3(1.0));
   if (fog.x != 0) {

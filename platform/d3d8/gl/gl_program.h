@@ -50,6 +50,7 @@ struct alignas(16) DrawBlock {
   int32_t texGen[kRenderStages][4];      // generation (0 the set, 1 normal, 2 position, 3 reflection),
                                          // floats in the set, transform count (0 none), projected
   int32_t stageAlpha[kRenderStages][4];  // op, arg1, arg2, texture kind (0 plain, 1 cube, 2 volume)
+  int32_t stageExtra[kRenderStages][4];  // colour arg0, alpha arg0, result into temp (1) or current
   int32_t alphaTest[4];                  // function (0 off), reference, has point size, light count
   int32_t shading[4];                    // flat, table fog from w (else z), point sprite, stages run
 };

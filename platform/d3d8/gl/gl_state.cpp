@@ -259,6 +259,10 @@ void fillDrawBlock(const RenderState& state, DWORD fvf, bool points, DrawBlock& 
     block.stageAlpha[s][1] = static_cast<int32_t>(ts[D3DTSS_ALPHAARG1] & 0x3F);
     block.stageAlpha[s][2] = static_cast<int32_t>(ts[D3DTSS_ALPHAARG2] & 0x3F);
     block.stageAlpha[s][3] = textureKind(state.textures[s]);
+    block.stageExtra[s][0] = static_cast<int32_t>(ts[D3DTSS_COLORARG0] & 0x3F);
+    block.stageExtra[s][1] = static_cast<int32_t>(ts[D3DTSS_ALPHAARG0] & 0x3F);
+    block.stageExtra[s][2] = (ts[D3DTSS_RESULTARG] & 0xF) == D3DTA_TEMP;
+    block.stageExtra[s][3] = 0;
   }
   // The cascade ends at the first disabled stage.
   int32_t stages = 0;
