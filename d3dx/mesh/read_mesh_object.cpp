@@ -2,6 +2,8 @@
 // mesh. Polygons are triangulated as fans around their first corner; the children add texture
 // coordinates, colours, per-corner normals, duplication rings, adjacency, materials and further
 // vertex components. Every count is checked against the bytes the reader handed out.
+#include <locale.h>
+
 #include <clocale>
 #include <cstring>
 #include <new>
@@ -59,25 +61,23 @@ HRESULT blockOf(IDirectXFileData* object, Block& block) {
   return D3D_OK;
 }
 
-// LC_NUMERIC is "C" while a mesh is read and restored afterwards, whatever the path out.
+// The numeric locale is "C" while a mesh is read and restored afterwards, whatever the path out.
+// Only the calling thread's locale changes: switching the process's would reach into every other
+// thread, and costs a lock and a name copy per mesh.
 class NumericLocaleC {
  public:
   NumericLocaleC() {
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    if (current && std::strcmp(current, "C") != 0) {
-      saved_ = current;
-      switched_ = std::setlocale(LC_NUMERIC, "C") != nullptr;
-    }
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (cLocale) previous_ = uselocale(cLocale);
   }
   ~NumericLocaleC() {
-    if (switched_) std::setlocale(LC_NUMERIC, saved_.c_str());
+    if (previous_) uselocale(previous_);
   }
   NumericLocaleC(const NumericLocaleC&) = delete;
   NumericLocaleC& operator=(const NumericLocaleC&) = delete;
 
  private:
-  std::string saved_;
-  bool switched_ = false;
+  locale_t previous_ = locale_t{};
 };
 
 // A child of a data object as a data object: directly, or (when `followReferences`) through a

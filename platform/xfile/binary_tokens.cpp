@@ -102,10 +102,14 @@ Tok simpleToken(uint16_t code) {
 class BinaryTokens final : public TokenSource {
  public:
   BinaryTokens(const uint8_t* data, size_t size, int floatBits)
-      : p_(data), end_(data + size), floatSize_(floatBits == 64 ? 8 : 4) {}
+      : begin_(data), p_(data), end_(data + size), token_(data), floatSize_(floatBits == 64 ? 8 : 4) {}
 
   size_t bytesLeft() const override { return static_cast<size_t>(end_ - p_); }
   size_t minBytesPerValue() const override { return 4; }
+  // The start of the last token read, as an offset in the file (the header comes first).
+  RefusalAt where() const override {
+    return RefusalAt::AtByte(kHeaderSize + static_cast<size_t>(token_ - begin_));
+  }
 
   HRESULT next(Token* t) override {
     for (;;) {
@@ -176,18 +180,19 @@ class BinaryTokens final : public TokenSource {
     t->integer = 0;
     t->real = 0.0;
     t->realIsText = false;
+    token_ = p_;
     if (listLeft_ > 0) return listValue(t);
     if (p_ >= end_) {
       t->kind = Tok::kEnd;
       return S_OK;
     }
     uint16_t code;
-    if (!word(&code)) return DXFILEERR_PARSEERROR;
+    if (!word(&code)) return pastEnd();
     switch (code) {
       case kBinName:
-        return counted(t, Tok::kName, kMaxNameLength);
+        return counted(t, Tok::kName, kMaxNameLength, Refusal::XNameTooLong);
       case kBinString: {
-        HRESULT hr = counted(t, Tok::kString, kMaxStringLength);
+        HRESULT hr = counted(t, Tok::kString, kMaxStringLength, Refusal::XStringTooLong);
         if (FAILED(hr)) return hr;
         // The terminator is written either as a token code or as a DWORD holding one.
         if (end_ - p_ >= 4 && (p_[0] == kBinSemicolon || p_[0] == kBinComma) && p_[1] == 0 && p_[2] == 0 &&
@@ -197,13 +202,13 @@ class BinaryTokens final : public TokenSource {
       }
       case kBinInteger: {
         uint32_t v = 0;
-        if (!dword(&v)) return DXFILEERR_PARSEERROR;
+        if (!dword(&v)) return pastEnd();
         t->kind = Tok::kInteger;
         t->integer = v;
         return S_OK;
       }
       case kBinGuid: {
-        if (end_ - p_ < 16) return DXFILEERR_PARSEERROR;
+        if (end_ - p_ < 16) return pastEnd();
         uint32_t d1 = 0;
         dword(&d1);
         uint16_t d2 = 0, d3 = 0;
@@ -220,16 +225,16 @@ class BinaryTokens final : public TokenSource {
       case kBinIntegerList:
       case kBinFloatList: {
         uint32_t count;
-        if (!dword(&count)) return DXFILEERR_PARSEERROR;
+        if (!dword(&count)) return pastEnd();
         size_t elementSize = code == kBinIntegerList ? 4 : floatSize_;
-        if (count > bytesLeft() / elementSize) return DXFILEERR_PARSEERROR;
+        if (count > bytesLeft() / elementSize) return pastEnd();
         listLeft_ = count;
         listIsFloat_ = code == kBinFloatList;
         return count > 0 ? listValue(t) : S_FALSE;
       }
       default: {
         Tok kind = simpleToken(code);
-        if (kind == Tok::kEnd) return DXFILEERR_PARSEERROR;
+        if (kind == Tok::kEnd) return refuse(DXFILEERR_PARSEERROR, Refusal::XBinBadTokenCode);
         t->kind = kind;
         return S_OK;
       }
@@ -250,10 +255,13 @@ class BinaryTokens final : public TokenSource {
     return true;
   }
 
-  HRESULT counted(Token* t, Tok kind, size_t limit) {
+  HRESULT pastEnd() const { return refuse(DXFILEERR_PARSEERROR, Refusal::XBinPastEnd); }
+
+  HRESULT counted(Token* t, Tok kind, size_t limit, Refusal tooLong) {
     uint32_t count;
-    if (!dword(&count)) return DXFILEERR_PARSEERROR;
-    if (count > limit || count > bytesLeft()) return DXFILEERR_PARSEERROR;
+    if (!dword(&count)) return pastEnd();
+    if (count > limit) return refuse(DXFILEERR_PARSEERROR, tooLong);
+    if (count > bytesLeft()) return pastEnd();
     t->kind = kind;
     t->text = reinterpret_cast<const char*>(p_);
     t->length = count;
@@ -284,8 +292,10 @@ class BinaryTokens final : public TokenSource {
     return S_OK;
   }
 
+  const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;
+  const uint8_t* token_;
   size_t floatSize_;
   uint32_t listLeft_ = 0;
   bool listIsFloat_ = false;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "platform/xfile/xfile_internal.h"
 
@@ -74,25 +75,49 @@ class Parser {
           continue;
         }
         case Tok::kName: {
-          if (templatesOnly) return DXFILEERR_PARSEERROR;
-          DataNode* node = nullptr;
-          XF_TRY(dataObject(t, 1, &node));
-          doc_->topLevel.push_back(node);
+          if (templatesOnly) return refuse(DXFILEERR_PARSEERROR, Refusal::XDataInTemplates);
+          Parsed object;
+          XF_TRY(dataObject(t, 1, true, &object));
+          if (object.node) doc_->topLevel.push_back(object.node);
           continue;
         }
         default:
-          return DXFILEERR_PARSEERROR;
+          return unexpected(t);
       }
     }
   }
 
  private:
-  // `typeToken` names the template; the object's optional name, GUID and body follow.
-  HRESULT dataObject(const Token& typeToken, int depth, DataNode** out) {
-    if (depth > kMaxDepth) return DXFILEERR_PARSEERROR;
-    const Template* type = doc_->templates.find(typeToken.text, typeToken.length);
-    if (!type) return DXFILEERR_NOTEMPLATE;
-    DataNode& node = doc_->nodes.emplace_back();
+  // What dataObject() read: the node it added to the document (null for an object kept out of it),
+  // and the object's template name.
+  struct Parsed {
+    DataNode* node = nullptr;
+    const Template* type = nullptr;
+    std::string_view typeName;
+  };
+
+  HRESULT refuse(HRESULT code, Refusal reason) const { return tokens_.refuse(code, reason); }
+  HRESULT unexpected(const Token& t) const {
+    return refuse(DXFILEERR_PARSEERROR,
+                  t.kind == Tok::kEnd ? Refusal::XUnexpectedEnd : Refusal::XUnexpectedToken);
+  }
+
+  // An exact name first; exporters also write names in another letter case (TextureFileName).
+  const Template* findTemplate(std::string_view name) const {
+    const Template* t = doc_->templates.find(name);
+    return t ? t : doc_->templates.findIgnoringCase(name);
+  }
+
+  // `typeToken` names the template; the object's optional name, GUID and body follow. An object
+  // of a template nobody declared is read by its structure alone and kept out of the document, as
+  // is everything inside it (`visible` false).
+  HRESULT dataObject(const Token& typeToken, int depth, bool visible, Parsed* out) {
+    if (depth > kMaxDepth) return refuse(DXFILEERR_PARSEERROR, Refusal::XTooDeep);
+    out->typeName = std::string_view(typeToken.text, typeToken.length);
+    const Template* type = findTemplate(out->typeName);
+    out->type = type;
+    DataNode scratch;
+    DataNode& node = type && visible ? doc_->nodes.emplace_back() : scratch;
     node.type = type;
     Token t;
     XF_TRY(tokens_.take(&t));
@@ -106,21 +131,76 @@ class Parser {
       node.hasId = true;
       XF_TRY(tokens_.take(&t));
     }
-    if (t.kind != Tok::kOBrace) return DXFILEERR_PARSEERROR;
+    if (t.kind != Tok::kOBrace) return unexpected(t);
     XF_TRY(tokens_.peek(&t));
     if (t.kind == Tok::kGuid) {
       tokens_.take(&t);
       node.id = t.guid;
       node.hasId = true;
     }
+    if (!type) return unknownBody(depth);
     XF_TRY(body(*type, depth, node.data, &node.members));
-    if (!node.name.empty()) doc_->byName.emplace(node.name, &node);
-    XF_TRY(children(node, depth));
-    *out = &node;
+    if (visible && !node.name.empty()) doc_->byName.emplace(node.name, &node);
+    XF_TRY(children(node, depth, visible));
+    if (visible) out->node = &node;
     return S_OK;
   }
 
-  HRESULT children(DataNode& node, int depth) {
+  // The rest of an object of an unknown template after its '{' (and GUID): values, strings,
+  // references and nested objects up to the closing brace, each spent as body() spends it.
+  HRESULT unknownBody(int depth) {
+    if (!spend()) return refuse(DXFILEERR_PARSEERROR, Refusal::XTooMuchWork);
+    Token t;
+    for (;;) {
+      XF_TRY(tokens_.take(&t));
+      switch (t.kind) {
+        case Tok::kCBrace:
+          return S_OK;
+        case Tok::kComma:
+        case Tok::kSemicolon:
+          continue;
+        case Tok::kInteger:
+        case Tok::kFloat:
+        case Tok::kString:
+          if (!spend()) return refuse(DXFILEERR_PARSEERROR, Refusal::XTooMuchWork);
+          continue;
+        case Tok::kOBrace: {
+          Child ignored;
+          XF_TRY(reference(&ignored));
+          continue;
+        }
+        case Tok::kName: {
+          Parsed inner;
+          XF_TRY(dataObject(t, depth + 1, false, &inner));
+          continue;
+        }
+        default:
+          return unexpected(t);
+      }
+    }
+  }
+
+  // A reference after its '{': a name, a GUID or both, then '}'.
+  HRESULT reference(Child* c) {
+    c->kind = Child::Kind::kReference;
+    Token t;
+    XF_TRY(tokens_.take(&t));
+    if (isName(t)) {
+      c->refName.assign(t.text, t.length);
+      c->refHasName = true;
+      XF_TRY(tokens_.take(&t));
+    }
+    if (t.kind == Tok::kGuid) {
+      c->refId = t.guid;
+      c->refHasId = true;
+      XF_TRY(tokens_.take(&t));
+    }
+    if (t.kind != Tok::kCBrace) return unexpected(t);
+    if (!c->refHasName && !c->refHasId) return refuse(DXFILEERR_PARSEERROR, Refusal::XBadReference);
+    return S_OK;
+  }
+
+  HRESULT children(DataNode& node, int depth, bool visible) {
     Token t;
     for (;;) {
       XF_TRY(tokens_.take(&t));
@@ -132,44 +212,36 @@ class Parser {
           continue;
         case Tok::kOBrace: {
           Child c;
-          c.kind = Child::Kind::kReference;
-          XF_TRY(tokens_.take(&t));
-          if (isName(t)) {
-            c.refName.assign(t.text, t.length);
-            c.refHasName = true;
-            XF_TRY(tokens_.take(&t));
-          }
-          if (t.kind == Tok::kGuid) {
-            c.refId = t.guid;
-            c.refHasId = true;
-            XF_TRY(tokens_.take(&t));
-          }
-          if (t.kind != Tok::kCBrace || (!c.refHasName && !c.refHasId)) return DXFILEERR_PARSEERROR;
-          node.children.push_back(std::move(c));
+          XF_TRY(reference(&c));
+          if (visible) node.children.push_back(std::move(c));
           continue;
         }
         case Tok::kName: {
-          DataNode* child = nullptr;
-          XF_TRY(dataObject(t, depth + 1, &child));
-          if (!allows(*node.type, *child->type)) return DXFILEERR_BADOBJECT;
-          Child c;
-          c.data = child;
-          node.children.push_back(std::move(c));
+          Parsed child;
+          XF_TRY(dataObject(t, depth + 1, visible, &child));
+          if (!allows(*node.type, child)) return refuse(DXFILEERR_BADOBJECT, Refusal::XChildNotAllowed);
+          if (child.node) {
+            Child c;
+            c.data = child.node;
+            node.children.push_back(std::move(c));
+          }
           continue;
         }
-        case Tok::kEnd:
-          return DXFILEERR_PARSEERROR;
         default:
-          return DXFILEERR_PARSEERROR;
+          return unexpected(t);
       }
     }
   }
 
-  static bool allows(const Template& parent, const Template& child) {
+  // An unknown child is allowed where any child is, or where a restriction names it.
+  static bool allows(const Template& parent, const Parsed& child) {
     if (parent.openness == Openness::kOpen) return true;
     if (parent.openness == Openness::kClosed) return false;
-    for (const Restriction& r : parent.restrictions)
-      if (r.name == child.name || (r.hasId && r.id == child.id)) return true;
+    for (const Restriction& r : parent.restrictions) {
+      if (child.type ? r.name == child.type->name || (r.hasId && r.id == child.type->id)
+                     : r.name == child.typeName)
+        return true;
+    }
     return false;
   }
 
@@ -183,7 +255,8 @@ class Parser {
 
   // The members of `type`, appended to `out`. `spans` (top level only) receives each member's place.
   HRESULT body(const Template& type, int depth, ByteBuffer& out, std::vector<MemberSpan>* spans) {
-    if (depth > kMaxDepth || !spend()) return DXFILEERR_PARSEERROR;
+    if (depth > kMaxDepth) return refuse(DXFILEERR_PARSEERROR, Refusal::XTooDeep);
+    if (!spend()) return refuse(DXFILEERR_PARSEERROR, Refusal::XTooMuchWork);
     constexpr size_t kInline = 16;
     int64_t inlineValues[kInline];
     std::vector<int64_t> moreValues;
@@ -199,8 +272,8 @@ class Parser {
       values[i] = -1;
       const Template* sub = nullptr;
       if (m.primitive == Primitive::kNone) {
-        sub = doc_->templates.find(m.typeName);
-        if (!sub) return DXFILEERR_NOTEMPLATE;
+        sub = findTemplate(m.typeName);
+        if (!sub) return refuse(DXFILEERR_NOTEMPLATE, Refusal::XUnknownMemberType);
       }
       if (m.dims.empty()) {
         if (sub) {
@@ -212,15 +285,15 @@ class Parser {
         uint64_t count = 1;
         for (const ArrayDim& d : m.dims) {
           int64_t n = d.memberIndex < 0 ? d.literal : values[d.memberIndex];
-          if (n < 0 || n > 0xFFFFFFFF) return DXFILEERR_BADARRAYSIZE;
+          if (n < 0 || n > 0xFFFFFFFF) return refuse(DXFILEERR_BADARRAYSIZE, Refusal::XValueOutOfRange);
           count *= static_cast<uint64_t>(n);
-          if (count > 0xFFFFFFFF) return DXFILEERR_BADARRAYSIZE;
+          if (count > 0xFFFFFFFF) return refuse(DXFILEERR_BADARRAYSIZE, Refusal::XArrayPastEnd);
         }
         XF_TRY(checkCount(count, sub, depth));
         XF_TRY(array(m.primitive, sub, count, depth, out));
       }
       if (spans) {
-        if (out.size() > 0xFFFFFFFF) return DXFILEERR_BADVALUE;
+        if (out.size() > 0xFFFFFFFF) return refuse(DXFILEERR_BADVALUE, Refusal::TooLarge);
         spans->push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(out.size() - start)});
       }
     }
@@ -245,7 +318,7 @@ class Parser {
       // Spend value by value so that the budget runs out where it would.
       int64_t ignored;
       for (uint64_t k = 0; k < count; ++k) {
-        if (sub && !spend()) return DXFILEERR_PARSEERROR;
+        if (sub && !spend()) return refuse(DXFILEERR_PARSEERROR, Refusal::XTooMuchWork);
         for (uint64_t j = 0; j < perElement; ++j) XF_TRY(value(p, out, &ignored));
       }
       return S_OK;
@@ -296,7 +369,7 @@ class Parser {
   HRESULT countedListElement(Primitive p, int depth, ByteBuffer& out, size_t* used) {
     const size_t width = primitiveSize(p);
     // The element and its count value.
-    if (budget_ < 2) return DXFILEERR_PARSEERROR;
+    if (budget_ < 2) return refuse(DXFILEERR_PARSEERROR, Refusal::XTooMuchWork);
     budget_ -= 2;
     uint8_t head[4];
     if (tokens_.takeRaw(Primitive::kDword, 1, head) != 1) {
@@ -364,22 +437,21 @@ class Parser {
   HRESULT checkCount(uint64_t count, const Template* element, int depth) {
     uint64_t perElement = element ? minValues(*element, depth + 1) : 1;
     uint64_t left = tokens_.bytesLeft();
-    if (perElement == 0) return count <= left ? S_OK : DXFILEERR_BADARRAYSIZE;
-    uint64_t bytes = perElement * tokens_.minBytesPerValue();
-    return count <= left / bytes ? S_OK : DXFILEERR_BADARRAYSIZE;
+    uint64_t most = perElement == 0 ? left : left / (perElement * tokens_.minBytesPerValue());
+    return count <= most ? S_OK : refuse(DXFILEERR_BADARRAYSIZE, Refusal::XArrayPastEnd);
   }
 
   // The fewest primitive values an instance of `type` holds (arrays sized by members count 0).
   uint64_t minValues(const Template& type, int depth) {
-    auto cached = minValues_.find(&type);
-    if (cached != minValues_.end()) return cached->second;
+    for (const auto& [known, values] : minValues_)
+      if (known == &type) return values;
     constexpr uint64_t kCap = uint64_t{1} << 32;
     uint64_t total = 0;
     if (depth <= kMaxDepth) {
       for (const Member& m : type.members) {
         uint64_t each = 1;
         if (m.primitive == Primitive::kNone) {
-          const Template* sub = doc_->templates.find(m.typeName);
+          const Template* sub = findTemplate(m.typeName);
           each = sub ? minValues(*sub, depth + 1) : 0;
         }
         uint64_t count = 1;
@@ -387,7 +459,7 @@ class Parser {
         total = std::min(total + std::min(each * count, kCap), kCap);
       }
     }
-    minValues_.emplace(&type, total);
+    minValues_.emplace_back(&type, total);
     return total;
   }
 
@@ -401,8 +473,8 @@ class Parser {
   HRESULT integer(int64_t low, int64_t high, int64_t* out) {
     Token t;
     XF_TRY(nextValue(&t));
-    if (t.kind != Tok::kInteger) return DXFILEERR_PARSEERROR;
-    if (t.integer < low || t.integer > high) return DXFILEERR_BADVALUE;
+    if (t.kind != Tok::kInteger) return unexpected(t);
+    if (t.integer < low || t.integer > high) return refuse(DXFILEERR_BADVALUE, Refusal::XValueOutOfRange);
     *out = t.integer;
     return S_OK;
   }
@@ -414,14 +486,14 @@ class Parser {
     if (t.kind == Tok::kInteger) {
       *out = static_cast<T>(t.integer);
     } else if (t.kind != Tok::kFloat) {
-      return DXFILEERR_PARSEERROR;
+      return unexpected(t);
     } else if (t.realIsText) {
       if (shortDecimal(t.text, t.length, out)) return S_OK;
       auto r = std::from_chars(t.text, t.text + t.length, *out);
       if (r.ec == std::errc::result_out_of_range) {
         *out = t.text[0] == '-' ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
       } else if (r.ec != std::errc() || r.ptr != t.text + t.length) {
-        return DXFILEERR_PARSEERROR;
+        return refuse(DXFILEERR_PARSEERROR, Refusal::XBadNumber);
       }
     } else {
       *out = static_cast<T>(t.real);
@@ -430,7 +502,7 @@ class Parser {
   }
 
   HRESULT value(Primitive p, ByteBuffer& out, int64_t* scalar) {
-    if (!spend()) return DXFILEERR_PARSEERROR;
+    if (!spend()) return refuse(DXFILEERR_PARSEERROR, Refusal::XTooMuchWork);
     uint8_t bytes[8];
     if ((p == Primitive::kDword || p == Primitive::kFloat) && tokens_.takeRaw(p, 1, bytes) == 1) {
       uint32_t u;
@@ -480,13 +552,13 @@ class Parser {
       case Primitive::kString: {
         Token t;
         XF_TRY(nextValue(&t));
-        if (t.kind != Tok::kString) return DXFILEERR_PARSEERROR;
+        if (t.kind != Tok::kString) return unexpected(t);
         const char* text = doc_->strings.emplace_back(t.text, t.length).c_str();
         put(dst, text);
         break;
       }
       case Primitive::kNone:
-        return DXFILEERR_BADTYPE;
+        return refuse(DXFILEERR_BADTYPE, Refusal::XUnknownMemberType);
     }
     *scalar = v;
     return S_OK;
@@ -495,7 +567,8 @@ class Parser {
   TokenSource& tokens_;
   Document* doc_;
   size_t budget_;
-  std::unordered_map<const Template*, uint64_t> minValues_;
+  // A few templates per file: a list beats a hash table here.
+  std::vector<std::pair<const Template*, uint64_t>> minValues_;
 };
 
 }  // namespace

@@ -10,12 +10,15 @@ static bool isDigit(uint8_t c) {
 }
 
 HRESULT parseHeader(const uint8_t* data, size_t size, FormatHeader* header) {
-  if (size < kHeaderSize) return DXFILEERR_BADFILE;
-  if (std::memcmp(data, "xof ", 4) != 0) return DXFILEERR_BADFILETYPE;
+  if (size < kHeaderSize) return Refuse(DXFILEERR_BADFILE, Refusal::XBadHeader, RefusalAt::AtByte(0));
+  if (std::memcmp(data, "xof ", 4) != 0)
+    return Refuse(DXFILEERR_BADFILETYPE, Refusal::XBadHeader, RefusalAt::AtByte(0));
   for (int i = 4; i < 8; ++i)
-    if (!isDigit(data[i])) return DXFILEERR_BADFILEVERSION;
+    if (!isDigit(data[i]))
+      return Refuse(DXFILEERR_BADFILEVERSION, Refusal::XBadVersion, RefusalAt::AtByte(4));
   // Every release of the format so far is major version 3.
-  if (data[4] != '0' || data[5] != '3') return DXFILEERR_BADFILEVERSION;
+  if (data[4] != '0' || data[5] != '3')
+    return Refuse(DXFILEERR_BADFILEVERSION, Refusal::XBadVersion, RefusalAt::AtByte(4));
 
   FormatHeader h;
   const char* kind = reinterpret_cast<const char*>(data + 8);
@@ -30,7 +33,7 @@ HRESULT parseHeader(const uint8_t* data, size_t size, FormatHeader* header) {
     h.encoding = Encoding::kBinary;
     h.compressed = true;
   } else {
-    return DXFILEERR_BADFILETYPE;
+    return Refuse(DXFILEERR_BADFILETYPE, Refusal::XBadEncoding, RefusalAt::AtByte(8));
   }
 
   const char* bits = reinterpret_cast<const char*>(data + 12);
@@ -39,7 +42,7 @@ HRESULT parseHeader(const uint8_t* data, size_t size, FormatHeader* header) {
   } else if (std::memcmp(bits, "0064", 4) == 0) {
     h.floatBits = 64;
   } else {
-    return DXFILEERR_BADFILEFLOATSIZE;
+    return Refuse(DXFILEERR_BADFILEFLOATSIZE, Refusal::XBadFloatSize, RefusalAt::AtByte(12));
   }
   *header = h;
   return S_OK;

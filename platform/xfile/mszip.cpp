@@ -13,7 +13,6 @@ namespace zentu::xfile {
 namespace {
 
 constexpr size_t kWindow = 32 * 1024;
-constexpr size_t kMaxBlock = 0xFFFF;
 
 uint16_t readWord(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -49,25 +48,27 @@ class Inflater {
 }  // namespace
 
 HRESULT inflateMsZip(const uint8_t* data, size_t size, ByteBuffer* out) {
-  if (size < 4) return DXFILEERR_BADFILE;
+  auto at = [](size_t offset) { return RefusalAt::AtByte(kHeaderSize + offset); };
+  if (size < 4) return Refuse(DXFILEERR_BADFILE, Refusal::Truncated, at(size));
   size_t pos = 4;  // the declared total is only a hint; each block states its own size
   Inflater inflater;
   ByteBuffer& result = *out;
   result.clear();
   while (pos < size) {
-    if (size - pos < 6) return DXFILEERR_BADFILE;
+    if (size - pos < 6) return Refuse(DXFILEERR_BADFILE, Refusal::Truncated, at(pos));
     size_t plain = readWord(data + pos);
     size_t packed = readWord(data + pos + 2);
+    if (packed < 2 || packed > size - pos - 4 || data[pos + 4] != 'C' || data[pos + 5] != 'K' || plain == 0)
+      return Refuse(DXFILEERR_BADFILE, Refusal::XZipBadBlock, at(pos));
+    if (result.size() + plain > kMaxInflatedSize)
+      return Refuse(DXFILEERR_BADFILE, Refusal::XZipTooLarge, at(pos));
     pos += 4;
-    if (packed < 2 || packed > size - pos) return DXFILEERR_BADFILE;
-    if (data[pos] != 'C' || data[pos + 1] != 'K') return DXFILEERR_BADFILE;
-    if (plain == 0 || plain > kMaxBlock || result.size() + plain > kMaxInflatedSize) return DXFILEERR_BADFILE;
     size_t start = result.size();
     size_t dictSize = std::min(start, kWindow);
     result.resize(start + plain);
     if (!inflater.block(data + pos + 2, packed - 2, result.data() + start - dictSize, dictSize,
                         result.data() + start, plain))
-      return DXFILEERR_BADFILE;
+      return Refuse(DXFILEERR_BADFILE, Refusal::XZipBadData, at(pos - 4));
     pos += packed;
   }
   return S_OK;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "platform/xfile/xfile_internal.h"
 
@@ -226,8 +227,9 @@ class EnumObject final : public Counted<IDirectXFileEnumObject> {
 // One allocation of the size the file says it has, then read on until the end, for files that grow
 // or report no size (pipes).
 HRESULT readFile(const char* name, ByteBuffer* bytes) {
+  RefusalSource source(name);
   int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DXFILEERR_FILENOTFOUND;
+  if (fd < 0) return Refuse(DXFILEERR_FILENOTFOUND, Refusal::FileUnreadable);
   struct stat st {};
   size_t expected = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
@@ -240,7 +242,7 @@ HRESULT readFile(const char* name, ByteBuffer* bytes) {
     ssize_t got = ::read(fd, bytes->data() + used, bytes->size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      hr = DXFILEERR_BADFILE;
+      hr = Refuse(DXFILEERR_BADFILE, Refusal::FileUnreadable, RefusalAt::AtByte(used));
       break;
     }
     if (got == 0) break;
@@ -270,11 +272,13 @@ class FileObject final : public Counted<IDirectXFile> {
     if (!source) return DXFILEERR_BADVALUE;
     try {
       ByteBuffer fileBytes;
+      const char* name = nullptr;
       const uint8_t* data = nullptr;
       size_t size = 0;
       switch (options & 0x0F) {
         case DXFILELOAD_FROMFILE: {
-          HRESULT hr = readFile(static_cast<const char*>(source), &fileBytes);
+          name = static_cast<const char*>(source);
+          HRESULT hr = readFile(name, &fileBytes);
           if (FAILED(hr)) return hr;
           data = fileBytes.data();
           size = fileBytes.size();
@@ -298,6 +302,8 @@ class FileObject final : public Counted<IDirectXFile> {
       }
       auto doc = std::make_shared<Document>();
       doc->templates = templates_;
+      std::optional<RefusalSource> refusalSource;
+      if (name) refusalSource.emplace(name);
       HRESULT hr = parseFile(data, size, doc.get(), false);
       if (FAILED(hr)) return hr;
       *out = new EnumObject(std::move(doc));
@@ -315,12 +321,11 @@ class FileObject final : public Counted<IDirectXFile> {
   HRESULT RegisterTemplates(LPVOID data, DWORD size) override {
     if (!data) return DXFILEERR_BADVALUE;
     try {
-      // Parse into a scratch document first so a failing set leaves the registry as it was.
-      Document doc;
-      doc.templates = templates_;
-      HRESULT hr = parseFile(static_cast<const uint8_t*>(data), size, &doc, true);
+      // A failing set leaves the registry as it was.
+      std::shared_ptr<const TemplateTable> table;
+      HRESULT hr = registeredTable(templates_.table(), static_cast<const uint8_t*>(data), size, &table);
       if (FAILED(hr)) return hr;
-      templates_ = std::move(doc.templates);
+      templates_.setTable(std::move(table));
       return S_OK;
     } catch (const std::bad_alloc&) {
       return DXFILEERR_BADALLOC;

@@ -1,6 +1,8 @@
 // Template definitions: parsing one from text or binary tokens, and the registry that holds them by
 // name. Member types that name other templates are looked up when data are read, so a file may
 // define its templates in any order.
+#include <string_view>
+
 #include "platform/xfile/xfile_internal.h"
 
 namespace zentu::xfile {
@@ -28,17 +30,57 @@ size_t primitiveSize(Primitive p) {
 }
 
 void TemplateRegistry::add(std::shared_ptr<const Template> t) {
-  std::string name = t->name;
-  byName_[std::move(name)] = std::move(t);
+  std::string_view name = t->name;
+  local_.insert_or_assign(name, std::move(t));
 }
 
-const Template* TemplateRegistry::find(const std::string& name) const {
-  auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second.get();
+const Template* TemplateRegistry::find(std::string_view name) const {
+  auto it = local_.find(name);
+  if (it != local_.end()) return it->second.get();
+  if (!table_) return nullptr;
+  auto shared = table_->byName.find(name);
+  return shared == table_->byName.end() ? nullptr : shared->second.get();
 }
 
-const Template* TemplateRegistry::find(const char* name, size_t length) const {
-  return find(std::string(name, length));
+namespace {
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+template <typename Map>
+void closestIgnoringCase(const Map& map, std::string_view name, const Template** best) {
+  for (const auto& [key, t] : map)
+    if (equalIgnoringCase(key, name) && (!*best || key < (*best)->name)) *best = t.get();
+}
+
+}  // namespace
+
+const Template* TemplateRegistry::findIgnoringCase(std::string_view name) const {
+  const Template* best = nullptr;
+  // A file's own declarations come first, as they do for exact names.
+  closestIgnoringCase(local_, name, &best);
+  if (!best && table_) closestIgnoringCase(table_->byName, name, &best);
+  return best;
+}
+
+size_t TemplateRegistry::size() const {
+  size_t n = local_.size();
+  if (table_)
+    for (const auto& entry : table_->byName) n += local_.count(entry.first) ? 0 : 1;
+  return n;
+}
+
+void TemplateRegistry::freeze() {
+  auto merged = std::make_shared<TemplateTable>();
+  if (table_) merged->byName = table_->byName;
+  for (auto& [name, t] : local_) merged->byName.insert_or_assign(name, t);
+  setTable(std::move(merged));
 }
 
 namespace {
@@ -81,10 +123,16 @@ bool isCountType(Primitive p) {
     if (FAILED(hr_)) return hr_; \
   } while (0)
 
+// A token that does not belong in a template declaration.
+HRESULT malformed(const TokenSource& tokens, const Token& t) {
+  return tokens.refuse(DXFILEERR_PARSEERROR,
+                       t.kind == Tok::kEnd ? Refusal::XUnexpectedEnd : Refusal::XBadTemplate);
+}
+
 HRESULT expect(TokenSource& tokens, Tok kind) {
   Token t;
   XF_TRY(tokens.take(&t));
-  return t.kind == kind ? S_OK : DXFILEERR_PARSEERROR;
+  return t.kind == kind ? S_OK : malformed(tokens, t);
 }
 
 // Skips an optional semicolon after a member.
@@ -103,7 +151,7 @@ HRESULT parseType(TokenSource& tokens, Member* m) {
     return S_OK;
   }
   m->primitive = primitiveOf(t.kind);
-  return m->primitive == Primitive::kNone ? DXFILEERR_PARSEERROR : S_OK;
+  return m->primitive == Primitive::kNone ? malformed(tokens, t) : S_OK;
 }
 
 HRESULT parseMember(TokenSource& tokens, Template* tpl, bool isArray) {
@@ -115,7 +163,7 @@ HRESULT parseMember(TokenSource& tokens, Template* tpl, bool isArray) {
     tokens.take(&t);
     m.name.assign(t.text, t.length);
   } else if (isArray) {
-    return DXFILEERR_PARSEERROR;
+    return malformed(tokens, t);
   }
   if (isArray) {
     for (;;) {
@@ -125,7 +173,8 @@ HRESULT parseMember(TokenSource& tokens, Template* tpl, bool isArray) {
       XF_TRY(tokens.take(&t));
       ArrayDim dim;
       if (t.kind == Tok::kInteger) {
-        if (t.integer < 0 || t.integer > 0xFFFFFFFF) return DXFILEERR_BADARRAYSIZE;
+        if (t.integer < 0 || t.integer > 0xFFFFFFFF)
+          return tokens.refuse(DXFILEERR_BADARRAYSIZE, Refusal::XValueOutOfRange);
         dim.literal = static_cast<uint32_t>(t.integer);
       } else if (t.kind == Tok::kName) {
         std::string countName(t.text, t.length);
@@ -134,14 +183,14 @@ HRESULT parseMember(TokenSource& tokens, Template* tpl, bool isArray) {
           if (earlier.name == countName && earlier.dims.empty() && isCountType(earlier.primitive))
             dim.memberIndex = static_cast<int>(i);
         }
-        if (dim.memberIndex < 0) return DXFILEERR_BADARRAYSIZE;
+        if (dim.memberIndex < 0) return tokens.refuse(DXFILEERR_BADARRAYSIZE, Refusal::XBadArrayDimension);
       } else {
-        return DXFILEERR_PARSEERROR;
+        return malformed(tokens, t);
       }
       m.dims.push_back(dim);
       XF_TRY(expect(tokens, Tok::kCBracket));
     }
-    if (m.dims.empty()) return DXFILEERR_PARSEERROR;
+    if (m.dims.empty()) return malformed(tokens, t);
   }
   XF_TRY(optionalSemicolon(tokens));
   tpl->members.push_back(std::move(m));
@@ -161,7 +210,7 @@ HRESULT parseOptions(TokenSource& tokens, Template* tpl) {
   }
   tpl->openness = Openness::kRestricted;
   for (;;) {
-    if (t.kind != Tok::kName) return DXFILEERR_PARSEERROR;
+    if (t.kind != Tok::kName) return malformed(tokens, t);
     Restriction r;
     r.name.assign(t.text, t.length);
     XF_TRY(tokens.take(&t));
@@ -182,7 +231,7 @@ HRESULT parseTemplate(TokenSource& tokens, std::shared_ptr<const Template>* out)
   auto tpl = std::make_shared<Template>();
   Token t;
   XF_TRY(tokens.take(&t));
-  if (t.kind != Tok::kName) return DXFILEERR_PARSEERROR;
+  if (t.kind != Tok::kName) return malformed(tokens, t);
   tpl->name.assign(t.text, t.length);
   XF_TRY(expect(tokens, Tok::kOBrace));
   XF_TRY(tokens.peek(&t));
@@ -203,7 +252,7 @@ HRESULT parseTemplate(TokenSource& tokens, std::shared_ptr<const Template>* out)
       XF_TRY(parseMember(tokens, tpl.get(), true));
       continue;
     }
-    if (t.kind != Tok::kName && primitiveOf(t.kind) == Primitive::kNone) return DXFILEERR_PARSEERROR;
+    if (t.kind != Tok::kName && primitiveOf(t.kind) == Primitive::kNone) return malformed(tokens, t);
     // A scalar member: its type, then an optional name.
     Member m;
     if (t.kind == Tok::kName) {

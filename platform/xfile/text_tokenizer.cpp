@@ -316,10 +316,21 @@ inline const uint8_t* plainDecimal(const uint8_t* q, const uint8_t* end, uint8_t
 
 class TextTokens final : public TokenSource {
  public:
-  TextTokens(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+  TextTokens(const uint8_t* data, size_t size) : begin_(data), p_(data), end_(data + size) {}
 
   size_t bytesLeft() const override { return static_cast<size_t>(end_ - p_); }
   size_t minBytesPerValue() const override { return 1; }
+  // The header holds no line break, so the body starts on line 1.
+  RefusalAt where() const override {
+    uint64_t line = 1;
+    for (const uint8_t* q = begin_; q < p_;) {
+      const void* eol = std::memchr(q, '\n', static_cast<size_t>(p_ - q));
+      if (!eol) break;
+      ++line;
+      q = static_cast<const uint8_t*>(eol) + 1;
+    }
+    return RefusalAt::AtLine(line);
+  }
 
   HRESULT next(Token* t) override {
     skipSpaceAndComments();
@@ -371,13 +382,13 @@ class TextTokens final : public TokenSource {
       const uint8_t* start = p_;
       while (p_ < end_ && isNameChar(*p_)) ++p_;
       size_t length = static_cast<size_t>(p_ - start);
-      if (length > kMaxNameLength) return DXFILEERR_PARSEERROR;
+      if (length > kMaxNameLength) return refuse(DXFILEERR_PARSEERROR, Refusal::XNameTooLong);
       t->text = reinterpret_cast<const char*>(start);
       t->length = length;
       t->kind = classifyName(t->text, length);
       return S_OK;
     }
-    return DXFILEERR_PARSEERROR;
+    return refuse(DXFILEERR_PARSEERROR, Refusal::XBadCharacter);
   }
 
  protected:
@@ -517,9 +528,9 @@ class TextTokens final : public TokenSource {
   HRESULT string(Token* t) {
     const uint8_t* start = ++p_;
     const void* close = std::memchr(start, '"', static_cast<size_t>(end_ - start));
-    if (!close) return DXFILEERR_PARSEERROR;
+    if (!close) return refuse(DXFILEERR_PARSEERROR, Refusal::XUnclosedString);
     size_t length = static_cast<size_t>(static_cast<const uint8_t*>(close) - start);
-    if (length > kMaxStringLength) return DXFILEERR_PARSEERROR;
+    if (length > kMaxStringLength) return refuse(DXFILEERR_PARSEERROR, Refusal::XStringTooLong);
     t->kind = Tok::kString;
     t->text = reinterpret_cast<const char*>(start);
     t->length = length;
@@ -562,7 +573,8 @@ class TextTokens final : public TokenSource {
       }
       while (p < end_ && isDigit(*p)) ++p;
     }
-    if (p == digits || (p == digits + 1 && *digits == '.')) return DXFILEERR_PARSEERROR;
+    if (p == digits || (p == digits + 1 && *digits == '.'))
+      return refuse(DXFILEERR_PARSEERROR, Refusal::XBadNumber);
     if (p < end_ && (*p == 'e' || *p == 'E')) {
       const uint8_t* q = p + 1;
       if (q < end_ && (*q == '-' || *q == '+')) ++q;
@@ -572,7 +584,7 @@ class TextTokens final : public TokenSource {
         p = q;
       }
     }
-    if (p < end_ && isNameStart(*p)) return DXFILEERR_PARSEERROR;
+    if (p < end_ && isNameStart(*p)) return refuse(DXFILEERR_PARSEERROR, Refusal::XBadNumber);
     p_ = p;
     if (isFloat || overflow) {
       t->kind = Tok::kFloat;
@@ -583,12 +595,13 @@ class TextTokens final : public TokenSource {
       t->realIsText = true;
       return S_OK;
     }
-    if (value > uint64_t{1} << 62) return DXFILEERR_PARSEERROR;
+    if (value > uint64_t{1} << 62) return refuse(DXFILEERR_PARSEERROR, Refusal::XValueOutOfRange);
     t->kind = Tok::kInteger;
     t->integer = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
     return S_OK;
   }
 
+  const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;
 };

@@ -7,9 +7,11 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/system/refusal.h"
 #include "platform/xfile/byte_buffer.h"
 #include "zentu/dxfile.h"
 
@@ -37,6 +39,7 @@ inline constexpr size_t kHeaderSize = 16;
 HRESULT parseHeader(const uint8_t* data, size_t size, FormatHeader* header);
 
 // Inflates the MSZIP blocks that follow a compressed header; `data` starts right after the header.
+// Refusals name the byte offset in the file.
 HRESULT inflateMsZip(const uint8_t* data, size_t size, ByteBuffer* out);
 
 // ---- Tokens ----
@@ -147,6 +150,11 @@ class TokenSource {
   virtual size_t bytesLeft() const = 0;
   // The fewest input bytes one primitive value takes.
   virtual size_t minBytesPerValue() const = 0;
+  // Where the next token starts, for refusals: a line of text, or a byte offset of binary data
+  // counted from the start of the file (of the inflated file when it is compressed).
+  virtual RefusalAt where() const = 0;
+  // Records a refusal at where() and returns `code`.
+  HRESULT refuse(HRESULT code, Refusal reason) const { return Refuse(code, reason, where()); }
 
   HRESULT peek(Token* token);
   HRESULT take(Token* token);
@@ -176,6 +184,7 @@ class TokenSource {
   bool hasPeeked_ = false;
 };
 
+// `data` is the body after the 16-byte header.
 std::unique_ptr<TokenSource> makeTextTokens(const uint8_t* data, size_t size);
 std::unique_ptr<TokenSource> makeBinaryTokens(const uint8_t* data, size_t size, int floatBits);
 
@@ -212,17 +221,41 @@ struct Template {
   std::vector<Restriction> restrictions;
 };
 
-// Templates by name. Copies share the (immutable) templates.
+// Templates by name, immutable once made, shared by every reader and document that registered the
+// same template data in the same order.
+struct TemplateTable {
+  // Keys view the names of the templates they map to.
+  std::unordered_map<std::string_view, std::shared_ptr<const Template>> byName;
+};
+
+// The templates a reader or a document knows: a shared table of registered ones, and those a file
+// declares. A later template of a name replaces an earlier one.
 class TemplateRegistry {
  public:
   void add(std::shared_ptr<const Template> t);
-  const Template* find(const std::string& name) const;
-  const Template* find(const char* name, size_t length) const;
-  size_t size() const { return byName_.size(); }
+  const Template* find(std::string_view name) const;
+  // The template whose name equals `name` but for letter case, when no name matches exactly
+  // (the first such name in byte order, should there be several).
+  const Template* findIgnoringCase(std::string_view name) const;
+  size_t size() const;
+
+  // The file-declared part merged into a new shared table; the registry then holds that table.
+  void freeze();
+  const std::shared_ptr<const TemplateTable>& table() const { return table_; }
+  void setTable(std::shared_ptr<const TemplateTable> table) {
+    table_ = std::move(table);
+    local_.clear();
+  }
 
  private:
-  std::unordered_map<std::string, std::shared_ptr<const Template>> byName_;
+  std::shared_ptr<const TemplateTable> table_;
+  std::unordered_map<std::string_view, std::shared_ptr<const Template>> local_;
 };
+
+// The table of `base` with the templates of the template data `data` (a whole .x file of
+// templates) added, parsed once per process for each base and content.
+HRESULT registeredTable(const std::shared_ptr<const TemplateTable>& base, const uint8_t* data, size_t size,
+                        std::shared_ptr<const TemplateTable>* out);
 
 // Parses one template definition after its `template` keyword.
 HRESULT parseTemplate(TokenSource& tokens, std::shared_ptr<const Template>* out);

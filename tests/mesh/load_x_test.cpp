@@ -637,5 +637,150 @@ TEST_F(LoadXTest, EveryPrefixFailsCleanly) {
   }
 }
 
+// Files of later exporters: objects of templates the reader does not know, wherever they stand, load
+// as if they were not there, in every encoding.
+TEST_F(LoadXTest, UnknownDataObjectsLoadAsIfAbsent) {
+  const std::string cubeWith =
+      x("AnimTicksPerSecond { 4800; }\n" + kCube.substr(17, kCube.size() - 17 - 2) +
+        " DeclData { 1; 2; 0; 3; 0;; 4; 1, 2, 3, 4;; }\n"
+        " EffectInstance { \"fx\"; EffectParamFloats { \"Scale\"; 2; 1.0, 2.0;; } }\n"
+        "}\n");
+  struct Case {
+    const char* name;
+    std::string with, without;
+  };
+  const Case cases[] = {
+      {"cube", cubeWith, kCube},
+      {"scene", unknownObjectsScene(true), unknownObjectsScene(false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.with, c.without);
+    Snapshot expected = loadSnapshot(c.without);
+    ASSERT_NE(expected.numFaces, 0u);
+    std::vector<uint8_t> bin32 = textToBinary(c.with, 32), bin64 = textToBinary(c.with, 64);
+    const std::pair<const char*, std::vector<uint8_t>> encodings[] = {
+        {"text", bytesOf(c.with)},
+        {"binary 32", bin32},
+        {"binary 64", bin64},
+        {"text compressed", compressX(bytesOf(c.with), 64)},
+        {"binary 32 compressed", compressX(bin32)},
+        {"binary 64 compressed", compressX(bin64, 100)},
+    };
+    for (const auto& [encoding, bytes] : encodings) {
+      SCOPED_TRACE(encoding);
+      Loaded l;
+      load(bytes, l);
+      ASSERT_EQ(l.hr, D3D_OK);
+      EXPECT_TRUE(snapshot(l) == expected);
+    }
+  }
+}
+
+TEST_F(LoadXTest, TextureFileNameInAnotherCaseKeepsTheTexture) {
+  Snapshot s =
+      loadSnapshot(x("Material Skin { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; TextureFileName { "
+                     "\"skin.png\"; } }\n" +
+                     square(" MeshMaterialList { 1; 2; 0, 0;; { Skin } }\n")));
+  ASSERT_EQ(s.materials.size(), 1u);
+  EXPECT_EQ(s.materials[0].texture, "skin.png");
+}
+
+// Broken unknown objects fail as any broken object does, with the reader's code and reason.
+TEST_F(LoadXTest, BrokenUnknownObjectsFailTheLoad) {
+  struct Case {
+    const char* name;
+    std::string text;
+    HRESULT expected;
+    Refusal reason;
+  };
+  const Case cases[] = {
+      {"unbalanced inside a mesh", x(square(" DeclData { 1; 2; 0; 3; 0;; 4; 1, 2, 3, 4;;\n")),
+       DXFILEERR_PARSEERROR, Refusal::XUnexpectedEnd},
+      {"a stray brace after one", x("AnimTicksPerSecond { 4800; } }\n" + square()), DXFILEERR_PARSEERROR,
+       Refusal::XUnexpectedToken},
+      {"a known object inside with a short body", x("Wrapper { Vector { 1.0; } }\n" + square()),
+       DXFILEERR_PARSEERROR, Refusal::XUnexpectedToken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& bytes :
+         {bytesOf(c.text), textToBinary(c.text, 64), compressX(textToBinary(c.text, 32))}) {
+      Loaded l;
+      ClearLastRefusal();
+      load(bytes, l);
+      EXPECT_EQ(l.hr, c.expected);
+      EXPECT_EQ(LastRefusal(), c.reason) << RefusalName(LastRefusal());
+      EXPECT_EQ(l.mesh.Get(), nullptr);
+    }
+  }
+}
+
+// The refusal line of a file loaded by name names the file.
+TEST_F(LoadXTest, ARefusedFileIsNamedInTheDebugLine) {
+  std::string path = ::testing::TempDir() + "load_x_refused.x";
+  {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("xof 0303txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n",
+               f);
+    std::fclose(f);
+  }
+  std::vector<std::string> lines;
+  SetRefusalSink([&lines](const std::string& line) { lines.push_back(line); });
+  ID3DXMesh* mesh = nullptr;
+  EXPECT_EQ(D3DXLoadMeshFromX(path.data(), D3DXMESH_SYSTEMMEM, device, nullptr, nullptr, nullptr, &mesh),
+            DXFILEERR_PARSEERROR);
+  SetRefusalSink({});
+  std::remove(path.c_str());
+  EXPECT_EQ(mesh, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], path + ": the data end inside an object or a template (line 7)");
+}
+
+// A file written by another program: assimp's exporter (Debian's assimp-utils), given a textured
+// cube with per-face normals as OBJ, writes it as text .x with its templates declared in the file.
+TEST_F(LoadXTest, AFileWrittenByAssimpLoads) {
+  if (std::system("command -v assimp >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the assimp command-line tool (assimp-utils) is not installed";
+  std::string dir = ::testing::TempDir() + "load_x_assimp";
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+  {
+    FILE* f = std::fopen((dir + "/cube.obj").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "mtllib cube.mtl\n"
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+        "vn 0 0 -1\nvn 0 0 1\nvn 0 -1 0\nvn 0 1 0\nvn -1 0 0\nvn 1 0 0\n"
+        "usemtl skin\n"
+        "f 1/1/1 4/4/1 3/3/1 2/2/1\nf 5/1/2 6/2/2 7/3/2 8/4/2\nf 1/1/3 2/2/3 6/3/3 5/4/3\n"
+        "f 4/1/4 8/2/4 7/3/4 3/4/4\nf 1/1/5 5/2/5 8/3/5 4/4/5\nf 2/1/6 3/2/6 7/3/6 6/4/6\n",
+        f);
+    std::fclose(f);
+    f = std::fopen((dir + "/cube.mtl").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("newmtl skin\nKd 0.8 0.6 0.4\nNs 12\nmap_Kd skin.png\n", f);
+    std::fclose(f);
+  }
+  std::string out = dir + "/cube.x";
+  ASSERT_EQ(std::system(("assimp export '" + dir + "/cube.obj' '" + out + "' >/dev/null 2>&1").c_str()), 0);
+  ID3DXMesh* mesh = nullptr;
+  ID3DXBuffer* materials = nullptr;
+  DWORD count = 0;
+  ASSERT_EQ(D3DXLoadMeshFromX(out.data(), D3DXMESH_SYSTEMMEM, device, nullptr, &materials, &count, &mesh),
+            D3D_OK);
+  EXPECT_EQ(mesh->GetNumFaces(), 12u);
+  EXPECT_EQ(mesh->GetNumVertices(), 24u);
+  EXPECT_EQ(mesh->GetFVF(), DWORD(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
+  ASSERT_EQ(count, 1u);
+  const auto* m = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
+  ASSERT_NE(m[0].pTextureFilename, nullptr);
+  EXPECT_STREQ(m[0].pTextureFilename, "skin.png");
+  mesh->Release();
+  materials->Release();
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
 }  // namespace
 }  // namespace zentu::test

@@ -118,40 +118,41 @@ TEST_F(XFileEncodings, BrokenBinaryAndCompressedFilesGiveReaderErrors) {
     const char* name;
     std::vector<uint8_t> bytes;
     HRESULT expected;
+    Refusal reason;
   };
   std::vector<Case> cases;
   {
     std::vector<uint8_t> b = binary;
     b[16] = 0x63;  // an unknown token code
-    cases.push_back({"unknown token", b, DXFILEERR_PARSEERROR});
+    cases.push_back({"unknown token", b, DXFILEERR_PARSEERROR, Refusal::XBinBadTokenCode});
   }
   {
     std::vector<uint8_t> b = binary;
     std::memcpy(b.data() + 12, "0016", 4);
-    cases.push_back({"float size", b, DXFILEERR_BADFILEFLOATSIZE});
+    cases.push_back({"float size", b, DXFILEERR_BADFILEFLOATSIZE, Refusal::XBadFloatSize});
   }
   {
     std::vector<uint8_t> b = packed;
     b[24] = 'X';  // the first block's "CK"
-    cases.push_back({"block marker", b, DXFILEERR_BADFILE});
+    cases.push_back({"block marker", b, DXFILEERR_BADFILE, Refusal::XZipBadBlock});
   }
   {
     std::vector<uint8_t> b = packed;
     b[26] ^= 0xFF;  // deflate data
     b[27] ^= 0xFF;
-    cases.push_back({"deflate data", b, DXFILEERR_BADFILE});
+    cases.push_back({"deflate data", b, DXFILEERR_BADFILE, Refusal::XZipBadData});
   }
   {
     std::vector<uint8_t> b = packed;
     b[20] = static_cast<uint8_t>(b[20] + 1);  // the block's stated plain size
-    cases.push_back({"block size", b, DXFILEERR_BADFILE});
+    cases.push_back({"block size", b, DXFILEERR_BADFILE, Refusal::XZipBadData});
   }
   {
     // A name token whose length runs past the end.
     std::vector<uint8_t> b(binary.begin(), binary.begin() + 16);
     const uint8_t name[] = {1, 0, 0xFF, 0xFF, 0, 0, 'M'};
     b.insert(b.end(), name, name + sizeof name);
-    cases.push_back({"name past the end", b, DXFILEERR_PARSEERROR});
+    cases.push_back({"name past the end", b, DXFILEERR_PARSEERROR, Refusal::XNameTooLong});
   }
   {
     // An integer list claiming more values than the file holds.
@@ -160,11 +161,13 @@ TEST_F(XFileEncodings, BrokenBinaryAndCompressedFilesGiveReaderErrors) {
     const uint8_t tokens[] = {1,   0,  8, 0, 0, 0,    'M',  'e',  's',  'h', 'F', 'a', 'c',
                               'e', 10, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0x0F, 1,   0,   0,   0};
     b.insert(b.end(), tokens, tokens + sizeof tokens);
-    cases.push_back({"list past the end", b, DXFILEERR_PARSEERROR});
+    cases.push_back({"list past the end", b, DXFILEERR_PARSEERROR, Refusal::XBinPastEnd});
   }
   for (const Case& c : cases) {
     Ref<IDirectXFileEnumObject> e;
+    ClearLastRefusal();
     EXPECT_EQ(open(c.bytes, e), c.expected) << c.name;
+    EXPECT_EQ(LastRefusal(), c.reason) << c.name << ": " << RefusalName(LastRefusal());
   }
 }
 

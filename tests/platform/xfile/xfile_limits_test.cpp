@@ -116,6 +116,10 @@ TEST_F(XFileTruncation, BinaryPrefixes) {
 TEST_F(XFileTruncation, CompressedPrefixes) {
   everyPrefix(compressX(textToBinary(kSceneText, 64), 128));
 }
+TEST_F(XFileTruncation, PrefixesWithUnknownObjects) {
+  everyPrefix(bytesOf(unknownObjectsScene(true)));
+  everyPrefix(textToBinary(unknownObjectsScene(true), 64));
+}
 
 }  // namespace
 }  // namespace zentu::test

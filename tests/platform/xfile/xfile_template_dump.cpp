@@ -1,6 +1,7 @@
 // Prints the standard template set in the binary encoding as a C++ byte array, the form in which
 // d3dx/mesh/x_templates.cpp carries it. With `--corpus DIR`, writes the fuzz seeds instead: a
-// small scene as text, binary with 32- and 64-bit floats, and compressed.
+// small scene as text, binary with 32- and 64-bit floats, and compressed, and the same for a scene
+// with objects of unknown templates.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -30,6 +31,13 @@ int main(int argc, char** argv) {
     write(dir + "/scene_tzip.x", compressX(text, 256));
     write(dir + "/scene_bzip.x", compressX(textToBinary(kSceneText, 32), 256));
     write(dir + "/standard_templates.x", textToBinary(kStandardTemplatesText, 64));
+    // Later exporters' objects of templates the reader does not know, in every encoding.
+    std::string unknown = unknownObjectsScene(true);
+    write(dir + "/unknown_text.x", bytesOf(unknown));
+    write(dir + "/unknown_bin32.x", textToBinary(unknown, 32));
+    write(dir + "/unknown_bin64.x", textToBinary(unknown, 64));
+    write(dir + "/unknown_tzip.x", compressX(bytesOf(unknown), 256));
+    write(dir + "/unknown_bzip.x", compressX(textToBinary(unknown, 64), 256));
     return 0;
   }
   std::vector<uint8_t> bytes = textToBinary(kStandardTemplatesText, 64);

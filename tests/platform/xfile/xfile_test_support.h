@@ -15,6 +15,13 @@
 #include "scene_fixture.h"
 #include "zentu/dxfile.h"
 
+namespace zentu {
+// Test messages name a refusal by its id.
+inline void PrintTo(Refusal reason, std::ostream* os) {
+  *os << RefusalName(reason);
+}
+}  // namespace zentu
+
 namespace zentu::test {
 
 using zentu::Ref;

@@ -379,43 +379,61 @@ TEST_F(XFileText, SpecialFloatsAndNumberForms) {
   EXPECT_EQ(at<float>(data, 8), 3.0f);
 }
 
-TEST_F(XFileText, MalformedFilesGiveReaderErrors) {
+TEST_F(XFileText, MalformedFilesGiveReaderErrorsAndTheirReasons) {
   struct Case {
     const char* name;
     const char* text;
     HRESULT expected;
+    Refusal reason;
   };
   const Case cases[] = {
-      {"empty", "", DXFILEERR_BADFILE},
-      {"short header", "xof 0303txt", DXFILEERR_BADFILE},
-      {"magic", "xox 0303txt 0032", DXFILEERR_BADFILETYPE},
-      {"version", "xof 0203txt 0032", DXFILEERR_BADFILEVERSION},
-      {"encoding", "xof 0303asc 0032", DXFILEERR_BADFILETYPE},
-      {"float size", "xof 0303txt 0016", DXFILEERR_BADFILEFLOATSIZE},
-      {"unknown template", "xof 0303txt 0032\nTeapot { 1; }", DXFILEERR_NOTEMPLATE},
-      {"missing brace", "xof 0303txt 0032\nVector { 1.0; 2.0; 3.0;", DXFILEERR_PARSEERROR},
-      {"too few values", "xof 0303txt 0032\nVector { 1.0; 2.0; }", DXFILEERR_PARSEERROR},
-      {"extra values", "xof 0303txt 0032\nVector { 1.0; 2.0; 3.0; 4.0; }", DXFILEERR_PARSEERROR},
-      {"float for a count", "xof 0303txt 0032\nMeshFace { 1.5; 0; }", DXFILEERR_PARSEERROR},
-      {"count too large", "xof 0303txt 0032\nMeshFace { 4000000000; 0; }", DXFILEERR_BADARRAYSIZE},
-      {"count out of range", "xof 0303txt 0032\nMeshFace { 9999999999; 0; }", DXFILEERR_BADVALUE},
-      {"unterminated string", "xof 0303txt 0032\nTextureFilename { \"a.png; }", DXFILEERR_PARSEERROR},
-      {"number for a string", "xof 0303txt 0032\nTextureFilename { 1; }", DXFILEERR_PARSEERROR},
-      {"stray character", "xof 0303txt 0032\nVector { 1.0; 2.0; 3.0; } @", DXFILEERR_PARSEERROR},
+      {"empty", "", DXFILEERR_BADFILE, Refusal::XBadHeader},
+      {"short header", "xof 0303txt", DXFILEERR_BADFILE, Refusal::XBadHeader},
+      {"magic", "xox 0303txt 0032", DXFILEERR_BADFILETYPE, Refusal::XBadHeader},
+      {"version", "xof 0203txt 0032", DXFILEERR_BADFILEVERSION, Refusal::XBadVersion},
+      {"encoding", "xof 0303asc 0032", DXFILEERR_BADFILETYPE, Refusal::XBadEncoding},
+      {"float size", "xof 0303txt 0016", DXFILEERR_BADFILEFLOATSIZE, Refusal::XBadFloatSize},
+      {"member of an unknown type",
+       "xof 0303txt 0032\ntemplate T { <AAAAAAAA-0000-0000-0000-000000000004> Teapot t; }\nT { 1; }",
+       DXFILEERR_NOTEMPLATE, Refusal::XUnknownMemberType},
+      {"missing brace", "xof 0303txt 0032\nVector { 1.0; 2.0; 3.0;", DXFILEERR_PARSEERROR,
+       Refusal::XUnexpectedEnd},
+      {"too few values", "xof 0303txt 0032\nVector { 1.0; 2.0; }", DXFILEERR_PARSEERROR,
+       Refusal::XUnexpectedToken},
+      {"extra values", "xof 0303txt 0032\nVector { 1.0; 2.0; 3.0; 4.0; }", DXFILEERR_PARSEERROR,
+       Refusal::XUnexpectedToken},
+      {"float for a count", "xof 0303txt 0032\nMeshFace { 1.5; 0; }", DXFILEERR_PARSEERROR,
+       Refusal::XUnexpectedToken},
+      {"count too large", "xof 0303txt 0032\nMeshFace { 4000000000; 0; }", DXFILEERR_BADARRAYSIZE,
+       Refusal::XArrayPastEnd},
+      {"count out of range", "xof 0303txt 0032\nMeshFace { 9999999999; 0; }", DXFILEERR_BADVALUE,
+       Refusal::XValueOutOfRange},
+      {"unterminated string", "xof 0303txt 0032\nTextureFilename { \"a.png; }", DXFILEERR_PARSEERROR,
+       Refusal::XUnclosedString},
+      {"number for a string", "xof 0303txt 0032\nTextureFilename { 1; }", DXFILEERR_PARSEERROR,
+       Refusal::XUnexpectedToken},
+      {"stray character", "xof 0303txt 0032\nVector { 1.0; 2.0; 3.0; } @", DXFILEERR_PARSEERROR,
+       Refusal::XBadCharacter},
+      {"malformed number", "xof 0303txt 0032\nVector { 1.0; 2x; 3.0; }", DXFILEERR_PARSEERROR,
+       Refusal::XBadNumber},
       {"child of a closed template", "xof 0303txt 0032\nVector { 1.0; 2.0; 3.0; Vector { 1.0; 2.0; 3.0; } }",
-       DXFILEERR_BADOBJECT},
+       DXFILEERR_BADOBJECT, Refusal::XChildNotAllowed},
       {"child outside the restriction",
-       "xof 0303txt 0032\nMeshMaterialList { 0; 0; Vector { 1.0; 2.0; 3.0; } }", DXFILEERR_BADOBJECT},
-      {"reference at top level", "xof 0303txt 0032\n{ A }", DXFILEERR_PARSEERROR},
-      {"empty reference", "xof 0303txt 0032\nFrame { { } }", DXFILEERR_PARSEERROR},
+       "xof 0303txt 0032\nMeshMaterialList { 0; 0; Vector { 1.0; 2.0; 3.0; } }", DXFILEERR_BADOBJECT,
+       Refusal::XChildNotAllowed},
+      {"reference at top level", "xof 0303txt 0032\n{ A }", DXFILEERR_PARSEERROR, Refusal::XUnexpectedToken},
+      {"empty reference", "xof 0303txt 0032\nFrame { { } }", DXFILEERR_PARSEERROR, Refusal::XBadReference},
       {"count of no member",
        "xof 0303txt 0032\ntemplate T { <AAAAAAAA-0000-0000-0000-000000000003> array DWORD a[n]; }",
-       DXFILEERR_BADARRAYSIZE},
-      {"template without braces", "xof 0303txt 0032\ntemplate T DWORD a;", DXFILEERR_PARSEERROR},
+       DXFILEERR_BADARRAYSIZE, Refusal::XBadArrayDimension},
+      {"template without braces", "xof 0303txt 0032\ntemplate T DWORD a;", DXFILEERR_PARSEERROR,
+       Refusal::XBadTemplate},
   };
   for (const Case& c : cases) {
     Ref<IDirectXFileEnumObject> e;
+    ClearLastRefusal();
     EXPECT_EQ(open(std::string(c.text), e), c.expected) << c.name;
+    EXPECT_EQ(LastRefusal(), c.reason) << c.name << ": " << RefusalName(LastRefusal());
     EXPECT_FALSE(e) << c.name;
   }
 }
@@ -430,8 +448,10 @@ TEST_F(XFileText, OpensFilesByName) {
   ASSERT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, e.Put()), S_OK);
   EXPECT_NE(dumpAll(e.Get()).find("Quad"), std::string::npos);
   std::remove(path.c_str());
+  ClearLastRefusal();
   EXPECT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMFILE, e.Put()),
             DXFILEERR_FILENOTFOUND);
+  EXPECT_EQ(LastRefusal(), Refusal::FileUnreadable);
   EXPECT_EQ(reader_->CreateEnumObject(const_cast<char*>(path.c_str()), DXFILELOAD_FROMURL, e.Put()),
             DXFILEERR_URLNOTFOUND);
   Ref<IDirectXFileSaveObject> save;
