@@ -8,6 +8,9 @@ namespace zentu {
 // Forwards `flag` (1 mute, 0 unmute) to the graphics runtime's debug channel; returns its answer.
 DWORD MuteDebugRuntime(DWORD flag);
 
+// Sends a diagnostic text to the graphics runtime's debug channel (shown when it is enabled).
+void DebugOutputText(const char* text);
+
 // 1 when MMX code may be used, else 0. A non-zero DWORD setting "DisableMMX" answers 0 (read on
 // every call); otherwise the processor is asked once.
 DWORD MmxAvailable();

@@ -141,14 +141,6 @@ HRESULT Mesh::UnlockAttributeBuffer() {
   return D3D_OK;
 }
 
-// Optimisation is built separately; until then the mesh says so.
-HRESULT Mesh::Optimize(DWORD, const DWORD*, DWORD*, DWORD*, LPD3DXBUFFER*, LPD3DXMESH*) {
-  return E_NOTIMPL;
-}
-HRESULT Mesh::OptimizeInplace(DWORD, const DWORD*, DWORD*, DWORD*, LPD3DXBUFFER*) {
-  return E_NOTIMPL;
-}
-
 namespace {
 
 // A new buffer's bytes: the old buffer's first `keep` bytes, zeros after them.

@@ -50,6 +50,19 @@ void setDebugSink(std::function<void(const std::string&)> sink) {
   channel().sink = std::move(sink);
 }
 
+void debugText(std::string_view text) {
+  DebugChannel& c = channel();
+  if (c.muted || !debugOutputEnabled()) return;
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  std::string line(text);
+  if (c.sink) {
+    c.sink(line);
+  } else {
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+  }
+}
+
 std::string resultName(HRESULT hr) {
   struct Name {
     HRESULT hr;

@@ -75,6 +75,9 @@ bool setDebugMute(bool muted);
 bool debugMuted();
 // Sends the lines to `sink` instead of stderr (null restores stderr).
 void setDebugSink(std::function<void(const std::string&)> sink);
+// A diagnostic text of the library as one line (its final newline dropped), under the same
+// switch and mute as the failure lines.
+void debugText(std::string_view text);
 // The result code's name ("D3DERR_INVALIDCALL", "E_OUTOFMEMORY", ...) or its hexadecimal value.
 std::string resultName(HRESULT hr);
 

@@ -128,8 +128,7 @@ TEST_F(MeshObject, InterfacesAndCounts) {
   DWORD decl[MAX_FVF_DECL_SIZE];
   EXPECT_EQ(mesh->GetDeclaration(decl), D3D_OK);
   EXPECT_EQ(decl[1], 0x40020000u);
-  EXPECT_EQ(mesh->Optimize(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(mesh->Optimize(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(refCount(mesh), 1u);
   mesh->Release();
 }

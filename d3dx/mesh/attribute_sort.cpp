@@ -1,0 +1,178 @@
+// The first pass of the optimiser: vertices shared by faces of several attribute ids are split
+// into one copy per id, unused faces and vertices are dropped, and faces and vertices are grouped
+// by attribute id (a stable counting sort) into the ranges of a new attribute table.
+#include <algorithm>
+
+#include "d3dx/mesh/optimize_internal.h"
+
+namespace zentu {
+namespace {
+
+template <class Index>
+bool Used(const Index* indices, DWORD face, DWORD numVertices) {
+  const Index* c = indices + 3 * size_t(face);
+  return c[0] < numVertices && c[1] < numVertices && c[2] < numVertices;
+}
+
+// Visits the corners of the used faces in face order with their slots after the split.
+template <class Index, class Visit>
+void ForEachCorner(const Index* indices, DWORD numFaces, DWORD numVertices, const SortPlan& plan,
+                   Visit visit) {
+  size_t next = 0;
+  for (DWORD f = 0; f < numFaces; ++f) {
+    if (!Used(indices, f, numVertices)) continue;
+    for (DWORD k = 0; k < 3; ++k) {
+      size_t corner = 3 * size_t(f) + k;
+      DWORD slot = indices[corner];
+      if (next < plan.overrides.size() && plan.overrides[next].first == corner)
+        slot = plan.overrides[next++].second;
+      visit(f, slot);
+    }
+  }
+}
+
+// Each vertex belongs to the first attribute id that reaches it; other ids get a copy each.
+// Returns false (with the vertex) when a copy is needed but vertices may not move.
+template <class Index>
+bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, SortPlan& plan) {
+  std::vector<DWORD> owner(plan.numVertices, kNone);
+  std::unordered_map<uint64_t, DWORD> copies;
+  for (DWORD f = 0; f < plan.numFaces; ++f) {
+    if (!Used(indices, f, plan.numVertices)) continue;
+    DWORD id = attributes[f];
+    for (DWORD k = 0; k < 3; ++k) {
+      DWORD v = indices[3 * size_t(f) + k];
+      if (owner[v] == kNone) owner[v] = id;
+      if (owner[v] == id) continue;
+      if (ignoreVerts) {
+        plan.unplacedVertex = v;
+        return false;
+      }
+      auto found = copies.try_emplace((uint64_t(v) << 32) | id, plan.numVertices + DWORD(plan.copyOf.size()));
+      if (found.second) plan.copyOf.push_back(v);
+      plan.overrides.emplace_back(DWORD(3 * f + k), found.first->second);
+    }
+  }
+  return true;
+}
+
+// The subset ids: the old table's first (vertices staying put keep its ranges), then the others
+// ascending.
+std::vector<DWORD> SubsetIds(const std::vector<DWORD>& keptIds,
+                             const std::vector<D3DXATTRIBUTERANGE>* table) {
+  std::vector<DWORD> ids;
+  if (table)
+    for (const D3DXATTRIBUTERANGE& r : *table)
+      if (std::find(ids.begin(), ids.end(), r.AttribId) == ids.end()) ids.push_back(r.AttribId);
+  size_t fromTable = ids.size();
+  for (DWORD id : keptIds)
+    if (std::find(ids.begin(), ids.begin() + fromTable, id) == ids.begin() + fromTable) ids.push_back(id);
+  return ids;
+}
+
+}  // namespace
+
+template <class Index>
+HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, DWORD numVertices,
+                 const std::vector<D3DXATTRIBUTERANGE>* table, bool attrSort, bool ignoreVerts,
+                 SortPlan& plan) {
+  plan.numFaces = numFaces;
+  plan.numVertices = numVertices;
+  if (attrSort && !Split(indices, attributes, ignoreVerts, plan)) return D3DXERR_CANNOTATTRSORT;
+  plan.slots = numVertices + DWORD(plan.copyOf.size());
+
+  // Subsets (one when not sorting) and the subset of each vertex: the first kept face to use it.
+  std::vector<DWORD> ids;
+  std::unordered_map<DWORD, DWORD> subsetOfId;
+  DWORD lastId = 0, lastSubset = 0;
+  bool cached = false;
+  auto subsetOf = [&](DWORD face) {
+    if (!attrSort) return DWORD(0);
+    DWORD id = attributes[face];
+    if (!cached || id != lastId) lastId = id, lastSubset = subsetOfId.at(id), cached = true;
+    return lastSubset;
+  };
+  if (attrSort) {
+    std::vector<DWORD> keptIds;
+    for (DWORD f = 0; f < numFaces; ++f)
+      if (Used(indices, f, numVertices) && (keptIds.empty() || keptIds.back() != attributes[f]))
+        keptIds.push_back(attributes[f]);
+    std::sort(keptIds.begin(), keptIds.end());
+    keptIds.erase(std::unique(keptIds.begin(), keptIds.end()), keptIds.end());
+    ids = SubsetIds(keptIds, ignoreVerts ? table : nullptr);
+    for (DWORD s = 0; s < ids.size(); ++s) subsetOfId.emplace(ids[s], s);
+  } else {
+    ids.push_back(0);
+  }
+  size_t numSubsets = ids.size();
+  std::vector<DWORD> faceCount(numSubsets, 0), vertexCount(numSubsets, 0);
+  std::vector<DWORD> vertexSubset(plan.slots, kNone);
+  for (DWORD f = 0; f < numFaces; ++f)
+    if (Used(indices, f, numVertices)) ++faceCount[subsetOf(f)];
+  ForEachCorner(indices, numFaces, numVertices, plan, [&](DWORD f, DWORD slot) {
+    if (vertexSubset[slot] != kNone) return;
+    vertexSubset[slot] = subsetOf(f);
+    ++vertexCount[vertexSubset[slot]];
+  });
+
+  // Ranges: running sums, or the old table's vertex ranges when vertices stay put.
+  std::vector<DWORD> faceStart(numSubsets), vertexStart(numSubsets);
+  DWORD faces = 0, vertices = 0;
+  for (size_t s = 0; s < numSubsets; ++s) {
+    faceStart[s] = faces;
+    vertexStart[s] = vertices;
+    faces += faceCount[s];
+    vertices += vertexCount[s];
+  }
+  plan.keptFaces = faces;
+  plan.keptVertices = ignoreVerts ? numVertices : vertices;
+  if (attrSort) {
+    plan.sorted = true;
+    plan.table.resize(numSubsets);
+    for (size_t s = 0; s < numSubsets; ++s) {
+      D3DXATTRIBUTERANGE& r = plan.table[s];
+      r = {ids[s], faceStart[s], faceCount[s], vertexStart[s], vertexCount[s]};
+      if (ignoreVerts && table)
+        for (const D3DXATTRIBUTERANGE& old : *table)
+          if (old.AttribId == ids[s]) {
+            r.VertexStart = old.VertexStart, r.VertexCount = old.VertexCount;
+            break;
+          }
+    }
+  }
+
+  // Faces: kept ones to their subset's range in their old order, dropped ones after them.
+  plan.faceNew.resize(numFaces);
+  std::vector<DWORD> cursor(faceStart);
+  DWORD dropped = faces;
+  for (DWORD f = 0; f < numFaces; ++f)
+    plan.faceNew[f] = Used(indices, f, numVertices) ? cursor[subsetOf(f)]++ : dropped++;
+
+  // Vertices: identity when they may not move, as long as each lies in its subset's range.
+  if (ignoreVerts) {
+    if (attrSort)
+      for (DWORD v = 0; v < plan.slots; ++v) {
+        DWORD s = vertexSubset[v];
+        if (s == kNone) continue;
+        const D3DXATTRIBUTERANGE& r = plan.table[s];
+        if (v < r.VertexStart || v - r.VertexStart >= r.VertexCount) {
+          plan.unplacedVertex = v;
+          return D3DXERR_CANNOTATTRSORT;
+        }
+      }
+    return D3D_OK;
+  }
+  plan.vertexNew.resize(plan.slots);
+  cursor = vertexStart;
+  dropped = vertices;
+  for (DWORD v = 0; v < plan.slots; ++v)
+    plan.vertexNew[v] = vertexSubset[v] == kNone ? dropped++ : cursor[vertexSubset[v]]++;
+  return D3D_OK;
+}
+
+template HRESULT PlanSort<WORD>(const WORD*, const DWORD*, DWORD, DWORD,
+                                const std::vector<D3DXATTRIBUTERANGE>*, bool, bool, SortPlan&);
+template HRESULT PlanSort<DWORD>(const DWORD*, const DWORD*, DWORD, DWORD,
+                                 const std::vector<D3DXATTRIBUTERANGE>*, bool, bool, SortPlan&);
+
+}  // namespace zentu

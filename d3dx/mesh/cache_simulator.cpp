@@ -1,0 +1,116 @@
+// The vertex-cache order of one subset: walk strips of neighbouring faces through a simulated FIFO
+// cache, remember one side branch, and jump to it when the run ahead would push the misses since
+// the branch past the cache's budget, so the branch's vertices are still cached when it is drawn.
+#include "d3dx/mesh/optimize_internal.h"
+
+namespace zentu {
+
+void CacheSimulator::Reset(DWORD size) {
+  fifo_.assign(size, kNone);
+  oldest_ = 0;
+}
+
+bool CacheSimulator::Lookup(DWORD vertex) {
+  for (DWORD v : fifo_)
+    if (v == vertex) return true;
+  if (!fifo_.empty()) {
+    fifo_[oldest_] = vertex;
+    oldest_ = oldest_ + 1 == fifo_.size() ? 0 : oldest_ + 1;
+  }
+  return false;
+}
+
+namespace {
+
+// A face entered at one of its edges.
+struct Position {
+  DWORD face = kNone;
+  DWORD edge = 0;
+};
+
+// The face across `face`'s edge (edge + offset) mod 3, entered at its edge back to `face`; none
+// when that face is missing or visited.
+Position Across(const FaceGraph& graph, Position p, DWORD offset) {
+  DWORD g = graph.Open(p.face, (p.edge + offset) % 3);
+  if (g == kNone) return {};
+  const DWORD* back = graph.Neighbours(g);
+  for (DWORD j = 0; j < 3; ++j)
+    if (back[j] == p.face) return {g, j};
+  return {};
+}
+
+}  // namespace
+
+template <class Index>
+void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, CacheSimulator& cache,
+                      int64_t budget, DWORD& misses, DWORD* position) {
+  enum class Step { Start, Check, Take };
+  DWORD taken = 0;
+  Position pos, branch;
+  Step step = Step::Start;
+  while (true) {
+    if (step == Step::Start) {
+      DWORD f = graph.PickStart();
+      if (f == kNone) return;
+      pos = {f, graph.Open(f, 0) != kNone ? 1u : graph.Open(f, 1) != kNone ? 2u : 0u};
+      step = Step::Check;
+    }
+    if (step == Step::Check) {
+      if (branch.face != kNone) {
+        // The run ahead: this face and the unvisited faces straight on from it (a closed ring
+        // counts once).
+        int64_t run = 1;
+        Position p = pos;
+        for (DWORD steps = 0; steps < numFaces - taken; ++steps) {
+          p = Across(graph, p, 2);
+          if (p.face == kNone || p.face == pos.face) break;
+          ++run;
+        }
+        if (run + int64_t(misses) - 1 > budget) {
+          if (!graph.Visited(branch.face)) pos = branch;
+          branch = {};
+        }
+      }
+    }
+    graph.Take(pos.face);
+    position[pos.face] = taken++;
+    const Index* c = corners + 3 * size_t(pos.face);
+    for (DWORD k = 0; k < 3; ++k)
+      if (!cache.Lookup(c[k])) ++misses;
+    Position ahead = Across(graph, pos, 2), aside = Across(graph, pos, 1);
+    if (ahead.face != kNone) {
+      if (aside.face != kNone && branch.face == kNone) branch = aside, misses = 0;
+      pos = ahead;
+      step = Step::Take;
+    } else if (aside.face != kNone) {
+      pos = aside;
+      step = Step::Check;
+    } else if (branch.face != kNone && !graph.Visited(branch.face)) {
+      pos = branch;
+      branch = {};
+      step = Step::Take;
+    } else {
+      branch = {};
+      step = Step::Start;
+    }
+  }
+}
+
+template <class Index>
+size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size) {
+  CacheSimulator cache;
+  cache.Reset(size);
+  size_t misses = 0;
+  for (size_t i = 0; i < numIndices; ++i)
+    if (!cache.Lookup(indices[i])) ++misses;
+  return misses;
+}
+
+template void VertexCacheOrder<WORD>(FaceGraph&, DWORD, const WORD*, CacheSimulator&, int64_t, DWORD&,
+                                     DWORD*);
+template void VertexCacheOrder<DWORD>(FaceGraph&, DWORD, const DWORD*, CacheSimulator&, int64_t, DWORD&,
+                                      DWORD*);
+template size_t CountFifoMisses<WORD>(const WORD*, size_t, DWORD);
+template size_t CountFifoMisses<DWORD>(const DWORD*, size_t, DWORD);
+
+}  // namespace zentu

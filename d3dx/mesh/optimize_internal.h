@@ -1,0 +1,146 @@
+// What the files of the optimiser share: the plan of the attribute sort, the in-place permutation,
+// the face graph of the reordering and the vertex-cache simulation.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "d3dx/mesh/mesh_internal.h"
+
+namespace zentu {
+
+// How the faces and vertices of a mesh move in the first pass (split, compaction, attribute sort).
+// Face and vertex maps are whole permutations: dropped faces and vertices go after the kept ones,
+// in their old order, so the moves can be applied in place.
+struct SortPlan {
+  DWORD numFaces = 0;     // source faces
+  DWORD numVertices = 0;  // source vertices
+  DWORD slots = 0;        // source vertices plus the copies of the split
+  DWORD keptFaces = 0;
+  DWORD keptVertices = 0;
+  std::vector<DWORD> copyOf;                       // slot - numVertices -> the vertex it copies
+  std::vector<std::pair<DWORD, DWORD>> overrides;  // corner (3 face + k) -> copy slot, ascending
+  std::vector<DWORD> faceNew;                      // source face -> new face
+  std::vector<DWORD> vertexNew;                    // slot -> new slot; empty: the identity
+  bool sorted = false;                             // `table` is the new attribute table
+  std::vector<D3DXATTRIBUTERANGE> table;
+  DWORD unplacedVertex = kNone;  // the vertex outside its subset's range (D3DXERR_CANNOTATTRSORT)
+
+  DWORD SourceOf(DWORD slot) const { return slot < numVertices ? slot : copyOf[slot - numVertices]; }
+};
+
+// Attribute split, compaction and attribute sort over the locked indices. `table` is the mesh's
+// valid attribute table or null. Touches nothing of the mesh.
+template <class Index>
+HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, DWORD numVertices,
+                 const std::vector<D3DXATTRIBUTERANGE>* table, bool attrSort, bool ignoreVerts,
+                 SortPlan& plan);
+
+// Moves element i to newPos[i] for every i below count, cycle by cycle; `done` (one bit per
+// element, capacity reserved beforehand so that nothing is allocated here) follows the cycles.
+template <class Get, class Set>
+void PermuteInPlace(DWORD count, const DWORD* newPos, std::vector<bool>& done, Get get, Set set) {
+  done.assign(count, false);
+  for (DWORD start = 0; start < count; ++start) {
+    if (done[start]) continue;
+    auto carry = get(start);
+    DWORD j = newPos[start];
+    while (j != start) {
+      auto next = get(j);
+      set(j, carry);
+      done[j] = true;
+      carry = next;
+      j = newPos[j];
+    }
+    set(start, carry);
+    done[start] = true;
+  }
+}
+
+// Faces of one subset with their counts of unvisited neighbours, kept in one list per count so the
+// least connected face is found in constant time. Faces are numbered from 0 within the subset.
+class FaceGraph {
+ public:
+  // `local`: three neighbours per face (kNone for none), symmetric.
+  void Reset(DWORD numFaces, const DWORD* local);
+  // The head of the first non-empty list in the order 0, 1, 2, 3 unvisited neighbours; kNone when
+  // every face is visited.
+  DWORD PickStart() const;
+  // Marks the face visited and lowers the counts of its unvisited neighbours.
+  void Take(DWORD face);
+  bool Visited(DWORD face) const { return (count_[face] & kVisited) != 0; }
+  DWORD Count(DWORD face) const { return count_[face] & 3; }
+  const DWORD* Neighbours(DWORD face) const { return local_ + 3 * size_t(face); }
+  // The face across the neighbour's edge when it exists and is unvisited, else kNone.
+  DWORD Open(DWORD face, DWORD edge) const {
+    DWORD g = local_[3 * size_t(face) + edge];
+    return g != kNone && !Visited(g) ? g : kNone;
+  }
+
+ private:
+  static constexpr uint8_t kVisited = 0x80;
+  void Unlink(DWORD face);
+  void PushFront(DWORD face);
+  const DWORD* local_ = nullptr;
+  std::vector<uint8_t> count_;
+  std::vector<DWORD> prev_, next_;
+  DWORD head_[4] = {kNone, kNone, kNone, kNone};
+};
+
+// The strip order: `position[face]` receives the rank in which each face is taken.
+void StripOrder(FaceGraph& graph, DWORD* position);
+
+// A FIFO vertex cache: a vertex anywhere in it is a hit; a miss replaces the oldest entry.
+class CacheSimulator {
+ public:
+  void Reset(DWORD size);
+  bool Lookup(DWORD vertex);  // true on a hit
+
+ private:
+  std::vector<DWORD> fifo_;
+  DWORD oldest_ = 0;
+};
+
+// The vertex-cache order of one subset (faces numbered from 0; `corners` the subset's indices).
+// `misses` runs on across subsets.
+template <class Index>
+void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, CacheSimulator& cache,
+                      int64_t budget, DWORD& misses, DWORD* position);
+
+// Misses of a FIFO cache of `size` entries over a triangle list, for tests and benchmarks.
+template <class Index>
+size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size);
+
+// The reorder of every subset: for each face below `keptFaces`, `newPos` receives its new place.
+// `faceOld`/`faceNew` relate current and source faces; `adjacency` is the source adjacency.
+struct ReorderInput {
+  const DWORD* adjacency = nullptr;
+  DWORD sourceFaces = 0;
+  const DWORD* faceOld = nullptr;
+  const DWORD* faceNew = nullptr;
+  DWORD keptFaces = 0;
+  const std::vector<D3DXATTRIBUTERANGE>* table = nullptr;
+  bool vertexCache = false;
+  DWORD cacheSize = 0;
+  DWORD cacheMagic = 0;
+};
+template <class Index>
+void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* newPos);
+
+// The pipeline both entries run on a mesh whose index buffer is locked (`lockedIndices`).
+// `vertexSource`/`sourceFvf`: where the vertices come from; `ownVertices`: the mesh's own buffer.
+struct OptimizeRequest {
+  DWORD flags = 0;
+  const DWORD* adjacencyIn = nullptr;
+  DWORD* adjacencyOut = nullptr;
+  DWORD* faceRemap = nullptr;
+  LPD3DXBUFFER* vertexRemap = nullptr;
+  IDirect3DVertexBuffer8* vertexSource = nullptr;
+  DWORD sourceFvf = 0;
+  bool ownVertices = false;
+};
+HRESULT RunOptimize(Mesh& mesh, const OptimizeRequest& request);
+
+}  // namespace zentu

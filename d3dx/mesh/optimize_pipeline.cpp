@@ -1,0 +1,361 @@
+// The optimiser's common pipeline on a mesh whose index buffer is locked: plan the split,
+// compaction and attribute sort, apply it in place, reorder each subset, rebuild the vertices and
+// hand out how faces and vertices moved. A failure after faces have moved puts them back, so the
+// mesh is left as it was.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "d3dx/math/services.h"
+#include "d3dx/mesh/optimize_internal.h"
+
+namespace zentu {
+namespace {
+
+constexpr DWORD kReorderFlags = D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER;
+
+// Moves vertex i to newPos[i] in place; `carry` holds two vertices.
+void PermuteVertices(BYTE* data, UINT size, DWORD count, const DWORD* newPos, std::vector<bool>& done,
+                     BYTE* carry) {
+  done.assign(count, false);
+  BYTE* held = carry;
+  BYTE* next = carry + size;
+  for (DWORD start = 0; start < count; ++start) {
+    if (done[start]) continue;
+    std::memcpy(held, data + size_t(start) * size, size);
+    for (DWORD j = newPos[start]; j != start; j = newPos[j]) {
+      std::memcpy(next, data + size_t(j) * size, size);
+      std::memcpy(data + size_t(j) * size, held, size);
+      done[j] = true;
+      std::swap(held, next);
+    }
+    std::memcpy(data + size_t(start) * size, held, size);
+    done[start] = true;
+  }
+}
+
+template <class Index>
+struct FaceValue {
+  Index corner[3];
+  DWORD attribute;
+};
+
+template <class Index>
+class Pipeline {
+ public:
+  Pipeline(Mesh& mesh, const OptimizeRequest& request)
+      : m_(mesh),
+        req_(request),
+        indices_(reinterpret_cast<Index*>(mesh.lockedIndices)),
+        numFaces_(mesh.numFaces),
+        numVertices_(mesh.numVertices) {}
+
+  HRESULT Run();
+
+ private:
+  HRESULT Prepare();
+  void Apply();
+  HRESULT Reorder();
+  HRESULT WriteVertices();
+  void Rollback();
+  void Outputs();
+  void PermuteFaces(const DWORD* newPos);
+  void RewriteIndices(const DWORD* vertexMove);
+  bool ReorderWanted() const { return (flags_ & kReorderFlags) != 0; }
+  bool IgnoreVerts() const { return (flags_ & D3DXMESHOPT_IGNOREVERTS) != 0; }
+  bool Shared() const { return (m_.state & MESHSTATE_SHARED_VB) != 0; }
+
+  Mesh& m_;
+  const OptimizeRequest& req_;
+  Index* indices_;
+  const DWORD numFaces_, numVertices_;
+  DWORD flags_ = 0;
+  SortPlan plan_;
+  std::vector<DWORD> faceOld_;    // current face -> source face
+  std::vector<DWORD> vertexNew_;  // slot -> current slot
+  std::vector<DWORD> vertexOld_;  // current slot -> source vertex (kNone past the kept ones)
+  std::vector<bool> done_;
+  std::vector<BYTE> carry_;  // two vertices, for the in-place vertex permutation
+  std::vector<D3DXATTRIBUTERANGE> savedTable_;
+  DWORD savedState_ = 0;
+  Ref<ID3DXBuffer> remap_;
+};
+
+template <class Index>
+HRESULT Pipeline<Index>::Run() {
+  flags_ = req_.flags;
+  if (flags_ == 0 || (flags_ & 0x00FFEFFF) || (req_.adjacencyOut && !req_.adjacencyIn))
+    return D3DERR_INVALIDCALL;
+  flags_ |= D3DXMESHOPT_COMPACT;
+  if (ReorderWanted()) {
+    flags_ |= D3DXMESHOPT_ATTRSORT;
+    if (!req_.adjacencyIn || (flags_ & kReorderFlags) == kReorderFlags) return D3DERR_INVALIDCALL;
+  }
+  if (Shared()) flags_ |= D3DXMESHOPT_IGNOREVERTS;
+  if (numFaces_ && !indices_) return D3DERR_INVALIDCALL;
+
+  HRESULT hr;
+  try {
+    hr = Prepare();
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  }
+  if (FAILED(hr)) return hr;
+  Apply();
+  try {
+    hr = ReorderWanted() ? Reorder() : D3D_OK;
+    if (SUCCEEDED(hr)) hr = WriteVertices();
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  }
+  if (FAILED(hr)) {
+    Rollback();
+    return hr;
+  }
+  Outputs();
+  return D3D_OK;
+}
+
+// Steps that may fail run before anything of the mesh changes; so does every allocation that the
+// moves and a rollback need.
+template <class Index>
+HRESULT Pipeline<Index>::Prepare() {
+  const std::vector<D3DXATTRIBUTERANGE>* table = m_.hasAttributeTable() ? &m_.attributeTable : nullptr;
+  HRESULT hr = PlanSort(indices_, m_.attributeBuffer.data(), numFaces_, numVertices_, table,
+                        (flags_ & D3DXMESHOPT_ATTRSORT) != 0, IgnoreVerts(), plan_);
+  if (hr == D3DXERR_CANNOTATTRSORT) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "ID3DXMeshOptimize: Cannot do AttributeSort because %d vertex needs to be moved and either "
+                  "IgnoreVerts or ShareVB is set\n",
+                  int(plan_.unplacedVertex));
+    DebugOutputText(text);
+  }
+  if (FAILED(hr)) return hr;
+  // A 16-bit index cannot name the marker's slot or beyond.
+  if (plan_.slots < numVertices_ || (!m_.wide() && plan_.slots >= 0xFFFF)) return D3DERR_INVALIDCALL;
+
+  faceOld_.resize(numFaces_);
+  for (DWORD f = 0; f < numFaces_; ++f) faceOld_[plan_.faceNew[f]] = f;
+  if (plan_.vertexNew.empty()) {
+    vertexNew_.resize(plan_.slots);
+    for (DWORD v = 0; v < plan_.slots; ++v) vertexNew_[v] = v;
+  } else {
+    vertexNew_.swap(plan_.vertexNew);
+  }
+  vertexOld_.resize(plan_.slots);
+  for (DWORD v = 0; v < plan_.slots; ++v) {
+    DWORD to = vertexNew_[v];
+    vertexOld_[to] = to < plan_.keptVertices ? plan_.SourceOf(v) : kNone;
+  }
+  done_.reserve(std::max(numFaces_, plan_.slots));
+  carry_.resize(size_t(m_.vertexSize) * 2);
+  savedTable_ = m_.attributeTable;
+  savedState_ = m_.state;
+  if (req_.vertexRemap) {
+    uint64_t bytes;
+    if (!CheckedMul(plan_.slots, 4, bytes) || !FitsIn<DWORD>(bytes)) return E_OUTOFMEMORY;
+    if (FAILED(hr = D3DXCreateBuffer(DWORD(bytes), remap_.Put()))) return hr;
+  }
+  return D3D_OK;
+}
+
+template <class Index>
+void Pipeline<Index>::PermuteFaces(const DWORD* newPos) {
+  Index* idx = indices_;
+  DWORD* attr = m_.attributeBuffer.data();
+  PermuteInPlace(
+      numFaces_, newPos, done_,
+      [&](DWORD i) {
+        return FaceValue<Index>{{idx[3 * size_t(i)], idx[3 * size_t(i) + 1], idx[3 * size_t(i) + 2]},
+                                attr[i]};
+      },
+      [&](DWORD i, const FaceValue<Index>& v) {
+        std::copy(v.corner, v.corner + 3, idx + 3 * size_t(i));
+        attr[i] = v.attribute;
+      });
+}
+
+// Kept faces' indices through `vertexMove` (current slot -> new slot).
+template <class Index>
+void Pipeline<Index>::RewriteIndices(const DWORD* vertexMove) {
+  size_t count = size_t(m_.numFaces) * 3;
+  for (size_t i = 0; i < count; ++i) indices_[i] = Index(vertexMove[indices_[i]]);
+}
+
+template <class Index>
+void Pipeline<Index>::Apply() {
+  for (const auto& o : plan_.overrides) indices_[o.first] = Index(o.second);
+  // Kept faces are rewritten where they stand; dropped ones keep their indices, for a rollback.
+  for (DWORD f = 0; f < numFaces_; ++f) {
+    if (plan_.faceNew[f] >= plan_.keptFaces) continue;
+    Index* c = indices_ + 3 * size_t(f);
+    for (int k = 0; k < 3; ++k) c[k] = Index(vertexNew_[c[k]]);
+  }
+  PermuteFaces(plan_.faceNew.data());
+  m_.numFaces = plan_.keptFaces;
+  if (plan_.sorted) {
+    m_.attributeTable.swap(plan_.table);
+    m_.state |= MESHSTATE_ATTRIBUTE_TABLE;
+  } else if (plan_.keptFaces != numFaces_ || plan_.keptVertices != numVertices_) {
+    // Faces or vertices dropped: the old ranges no longer hold.
+    m_.dropAttributeTable();
+  }
+}
+
+template <class Index>
+HRESULT Pipeline<Index>::Reorder() {
+  DWORD keptFaces = plan_.keptFaces;
+  ReorderInput in;
+  in.adjacency = req_.adjacencyIn;
+  in.sourceFaces = numFaces_;
+  in.faceOld = faceOld_.data();
+  in.faceNew = plan_.faceNew.data();
+  in.keptFaces = keptFaces;
+  in.table = &m_.attributeTable;
+  in.cacheSize = m_.vertexCacheSize;
+  in.cacheMagic = m_.vertexCacheMagic;
+  in.vertexCache = (flags_ & D3DXMESHOPT_VERTEXCACHE) && in.cacheSize != 0;
+  std::vector<DWORD> newPos(numFaces_);
+  for (DWORD f = keptFaces; f < numFaces_; ++f) newPos[f] = f;
+  DWORD misses = 0;
+  ReorderSubsets<Index>(indices_, in, misses, newPos.data());
+
+  PermuteFaces(newPos.data());
+  PermuteInPlace(
+      numFaces_, newPos.data(), done_, [&](DWORD i) { return faceOld_[i]; },
+      [&](DWORD i, DWORD v) { faceOld_[i] = v; });
+  for (DWORD& f : plan_.faceNew) f = newPos[f];
+  if (IgnoreVerts()) return D3D_OK;
+
+  // Vertices in the order the reordered faces first use them; the unused slots stay last.
+  std::vector<DWORD> firstUse(plan_.slots, kNone);
+  DWORD next = 0;
+  for (size_t i = 0; i < size_t(keptFaces) * 3; ++i)
+    if (firstUse[indices_[i]] == kNone) firstUse[indices_[i]] = next++;
+  for (DWORD& v : firstUse)
+    if (v == kNone) v = next++;
+  RewriteIndices(firstUse.data());
+  PermuteInPlace(
+      plan_.slots, firstUse.data(), done_, [&](DWORD i) { return vertexOld_[i]; },
+      [&](DWORD i, DWORD v) { vertexOld_[i] = v; });
+  for (DWORD& v : vertexNew_) v = firstUse[v];
+  return D3D_OK;
+}
+
+template <class Index>
+HRESULT Pipeline<Index>::WriteVertices() {
+  if (Shared()) return D3D_OK;
+  HRESULT hr;
+  UINT size = m_.vertexSize;
+  if (req_.ownVertices && plan_.copyOf.empty()) {
+    // Same slots, new places: permute in place.
+    if (!m_.vertexBuffer || numVertices_ == 0) return D3D_OK;
+    BYTE* data = nullptr;
+    if (FAILED(hr = m_.LockVertexBuffer(0, &data))) return hr;
+    PermuteVertices(data, size, numVertices_, vertexNew_.data(), done_, carry_.data());
+    m_.numVertices = plan_.keptVertices;
+    return m_.UnlockVertexBuffer();
+  }
+
+  // New slots: each kept vertex from the source vertex it stands for.
+  std::optional<VertexConverter> converter;
+  if (req_.sourceFvf != m_.fvf) converter.emplace(req_.sourceFvf, m_.fvf);
+  std::vector<BYTE> snapshot;
+  BYTE* source = nullptr;
+  UINT sourceSize = fvfLayout(req_.sourceFvf).size;
+  IDirect3DVertexBuffer8* sourceBuffer = nullptr;  // locked while the vertices are copied
+  if (req_.ownVertices) {
+    if (numVertices_ && m_.vertexBuffer) {
+      snapshot.resize(size_t(numVertices_) * size);
+      BYTE* data = nullptr;
+      if (FAILED(hr = m_.LockVertexBuffer(D3DLOCK_READONLY, &data))) return hr;
+      std::memcpy(snapshot.data(), data, snapshot.size());
+      m_.UnlockVertexBuffer();
+      source = snapshot.data();
+    }
+  } else {
+    m_.numVertices = 0;  // the fresh buffer starts zeroed
+  }
+  if (FAILED(hr = m_.Resize(m_.numFaces, plan_.slots))) return hr;
+  if (!m_.vertexBuffer || plan_.slots == 0) {
+    m_.numVertices = plan_.keptVertices;
+    return D3D_OK;
+  }
+  if (!req_.ownVertices && req_.vertexSource && numVertices_) {
+    if (FAILED(hr = req_.vertexSource->Lock(0, 0, &source, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK))) return hr;
+    sourceBuffer = req_.vertexSource;
+  }
+  BYTE* data = nullptr;
+  if (FAILED(hr = m_.LockVertexBuffer(0, &data))) {
+    if (sourceBuffer) sourceBuffer->Unlock();
+    return hr;
+  }
+  for (DWORD i = 0; i < plan_.slots; ++i) {
+    BYTE* to = data + size_t(i) * size;
+    DWORD from = vertexOld_[i];
+    if (from == kNone || !source) {
+      std::memset(to, 0, size);
+    } else if (converter) {
+      converter->convert(source + size_t(from) * sourceSize, to);
+    } else {
+      std::memcpy(to, source + size_t(from) * sourceSize, size);
+    }
+  }
+  m_.UnlockVertexBuffer();
+  if (sourceBuffer) sourceBuffer->Unlock();
+  m_.numVertices = plan_.keptVertices;
+  return D3D_OK;
+}
+
+// Indices back to the source vertices and faces back to their source places; the vertex data
+// has not been touched (a grown buffer still starts with the source vertices).
+template <class Index>
+void Pipeline<Index>::Rollback() {
+  RewriteIndices(vertexOld_.data());
+  PermuteFaces(faceOld_.data());
+  m_.numFaces = numFaces_;
+  m_.numVertices = numVertices_;
+  m_.attributeTable.swap(savedTable_);
+  m_.state = (m_.state & ~MESHSTATE_ATTRIBUTE_TABLE) | (savedState_ & MESHSTATE_ATTRIBUTE_TABLE);
+}
+
+template <class Index>
+void Pipeline<Index>::Outputs() {
+  const DWORD kept = plan_.keptFaces;
+  const std::vector<DWORD>& faceNew = plan_.faceNew;
+  if (req_.faceRemap) std::copy(faceOld_.begin(), faceOld_.begin() + kept, req_.faceRemap);
+  if (req_.adjacencyOut) {
+    auto translate = [&](DWORD x) { return x < numFaces_ && faceNew[x] < kept ? faceNew[x] : kNone; };
+    DWORD* out = req_.adjacencyOut;
+    if (out == req_.adjacencyIn) {
+      for (size_t i = 0; i < size_t(numFaces_) * 3; ++i) out[i] = translate(out[i]);
+      struct Triple {
+        DWORD n[3];
+      };
+      PermuteInPlace(
+          numFaces_, faceNew.data(), done_,
+          [&](DWORD i) {
+            return Triple{{out[3 * i], out[3 * i + 1], out[3 * i + 2]}};
+          },
+          [&](DWORD i, const Triple& t) { std::copy(t.n, t.n + 3, out + 3 * size_t(i)); });
+    } else {
+      for (DWORD i = 0; i < kept; ++i)
+        for (DWORD k = 0; k < 3; ++k)
+          out[3 * size_t(i) + k] = translate(req_.adjacencyIn[3 * size_t(faceOld_[i]) + k]);
+    }
+  }
+  if (remap_) {
+    std::copy(vertexOld_.begin(), vertexOld_.end(), static_cast<DWORD*>(remap_->GetBufferPointer()));
+    *req_.vertexRemap = remap_.Detach();
+  }
+}
+
+}  // namespace
+
+HRESULT RunOptimize(Mesh& mesh, const OptimizeRequest& request) {
+  if (mesh.wide()) return Pipeline<DWORD>(mesh, request).Run();
+  return Pipeline<WORD>(mesh, request).Run();
+}
+
+}  // namespace zentu

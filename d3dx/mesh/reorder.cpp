@@ -1,0 +1,68 @@
+// The reorder of each subset: its local adjacency (neighbours in the same subset that share the
+// edge the other way round, both ways), then the strip or the vertex-cache order over it.
+#include "d3dx/mesh/optimize_internal.h"
+
+namespace zentu {
+namespace {
+
+// How often `face` appears among the three neighbours `n`.
+DWORD Mentions(const DWORD* n, DWORD face) {
+  return (n[0] == face) + (n[1] == face) + (n[2] == face);
+}
+
+// Local neighbours of the faces first .. first + count - 1, numbered from `first`. A neighbour is
+// kept only when the two faces name each other on exactly one edge each and their corners agree,
+// so the result is symmetric.
+template <class Index>
+void LocalAdjacency(const Index* indices, const ReorderInput& in, DWORD first, DWORD count, DWORD* local) {
+  for (DWORD i = 0; i < count; ++i) {
+    DWORD f = first + i;
+    DWORD src = in.faceOld[f];
+    const DWORD* mine = in.adjacency + 3 * size_t(src);
+    for (DWORD k = 0; k < 3; ++k) {
+      DWORD& out = local[3 * size_t(i) + k];
+      out = kNone;
+      DWORD nb = mine[k];
+      if (nb >= in.sourceFaces || nb == src || Mentions(mine, nb) != 1) continue;
+      DWORD g = in.faceNew[nb];
+      if (g < first || g - first >= count) continue;
+      const DWORD* theirs = in.adjacency + 3 * size_t(nb);
+      if (Mentions(theirs, src) != 1) continue;
+      DWORD j = theirs[0] == src ? 0 : theirs[1] == src ? 1 : 2;
+      const Index* a = indices + 3 * size_t(f);
+      const Index* b = indices + 3 * size_t(g);
+      if (a[k] == b[(j + 1) % 3] && a[(k + 1) % 3] == b[j]) out = g - first;
+    }
+  }
+}
+
+}  // namespace
+
+template <class Index>
+void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* newPos) {
+  DWORD largest = 0;
+  for (const D3DXATTRIBUTERANGE& r : *in.table) largest = r.FaceCount > largest ? r.FaceCount : largest;
+  std::vector<DWORD> local(size_t(largest) * 3);
+  FaceGraph graph;
+  CacheSimulator cache;
+  int64_t budget = int64_t(in.cacheSize) - int64_t(in.cacheMagic);
+  for (const D3DXATTRIBUTERANGE& r : *in.table) {
+    if (r.FaceCount == 0) continue;
+    LocalAdjacency(indices, in, r.FaceStart, r.FaceCount, local.data());
+    graph.Reset(r.FaceCount, local.data());
+    DWORD* position = newPos + r.FaceStart;
+    if (in.vertexCache) {
+      cache.Reset(in.cacheSize);
+      VertexCacheOrder(graph, r.FaceCount, indices + 3 * size_t(r.FaceStart), cache, budget, misses,
+                       position);
+    } else {
+      StripOrder(graph, position);
+    }
+    for (DWORD i = 0; i < r.FaceCount; ++i) position[i] += r.FaceStart;
+  }
+}
+
+template void ReorderSubsets<WORD>(const WORD*, const ReorderInput&, DWORD&, DWORD*);
+template void ReorderSubsets<DWORD>(const DWORD*, const ReorderInput&, DWORD&, DWORD*);
+
+}  // namespace zentu
