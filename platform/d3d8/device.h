@@ -11,6 +11,7 @@
 #include "platform/d3d8/diagnostics.h"
 #include "platform/d3d8/gl/renderer.h"
 #include "platform/d3d8/resources.h"
+#include "platform/d3d8/state_block.h"
 
 namespace zentu {
 
@@ -142,13 +143,15 @@ class Device final : public IDirect3DDevice8, public Accounted {
   HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex) override;
   HRESULT GetIndices(IDirect3DIndexBuffer8** ppIndexData, UINT* pBaseVertexIndex) override;
 
-  // device_unsupported.cpp: programmable shaders, state blocks, patches, vertex processing.
+  // device_state_blocks.cpp
   HRESULT BeginStateBlock() override;
   HRESULT EndStateBlock(DWORD* pToken) override;
   HRESULT ApplyStateBlock(DWORD Token) override;
   HRESULT CaptureStateBlock(DWORD Token) override;
   HRESULT DeleteStateBlock(DWORD Token) override;
   HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE Type, DWORD* pToken) override;
+
+  // device_unsupported.cpp: programmable shaders, patches, vertex processing.
   HRESULT ProcessVertices(UINT SrcStartIndex, UINT DestIndex, UINT VertexCount,
                           IDirect3DVertexBuffer8* pDestBuffer, DWORD Flags) override;
   HRESULT CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
@@ -179,6 +182,9 @@ class Device final : public IDirect3DDevice8, public Accounted {
  private:
   ~Device();
   void releaseBindings();
+  // Where the setters write: the recording state block, else the device's own state.
+  DeviceState& target() { return recording_ ? recording_->values : state_; }
+  StateBlock* findStateBlock(DWORD token);
   HRESULT validateTextureRequest(D3DRESOURCETYPE type, UINT width, UINT height, UINT depth, UINT levels,
                                  DWORD usage, D3DFORMAT format, D3DPOOL pool);
   HRESULT copyRects(IDirect3DSurface8* src, const RECT* rects, UINT count, IDirect3DSurface8* dst,
@@ -202,6 +208,9 @@ class Device final : public IDirect3DDevice8, public Accounted {
   bool inScene_ = false;
   BOOL cursorShown_ = FALSE;
   DeviceState state_;
+  std::map<DWORD, std::unique_ptr<StateBlock>> stateBlocks_;
+  std::unique_ptr<StateBlock> recording_;
+  DWORD nextStateBlock_ = 1;
   std::map<UINT, std::array<PALETTEENTRY, 256>> palettes_;
   D3DGAMMARAMP gamma_{};
   std::unique_ptr<Surface> backBuffer_;

@@ -135,6 +135,8 @@ ULONG Device::Release() {
     // Bound resources may be the last holders of themselves; with no caller left they go now.
     // Keep the object alive through that even if they were the only children.
     ++children_;
+    recording_.reset();
+    stateBlocks_.clear();
     releaseBindings();
     childDestroyed();
   }

@@ -1,5 +1,6 @@
 // State storage: every value is copied and kept until set again; the getters read it back.
-// Bound textures and buffers are held by a reference until replaced.
+// Bound textures and buffers are held by a reference until replaced. While a state block
+// records, the setters write into the block instead.
 #include <cstring>
 
 #include "platform/d3d8/device.h"
@@ -41,13 +42,15 @@ bool validStageState(DWORD type) {
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
   HRESULT hr = D3D_OK;
-  D3DMATRIX* slot = transformSlot(state_, State);
-  if (!slot)
+  D3DMATRIX* slot = transformSlot(target(), State);
+  if (!slot) {
     hr = invalidCall("unknown transform state");
-  else if (!pMatrix)
+  } else if (!pMatrix) {
     hr = invalidCall("null matrix");
-  else
+  } else {
     *slot = *pMatrix;
+    if (recording_) recording_->chooseTransform(State);
+  }
   return finish("SetTransform", hr, TraceArgs() << State << pMatrix);
 }
 
@@ -63,27 +66,31 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
 
 HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
   HRESULT hr = D3D_OK;
-  D3DMATRIX* slot = transformSlot(state_, State);
-  if (!slot || !pMatrix)
+  D3DMATRIX* slot = transformSlot(target(), State);
+  if (!slot || !pMatrix) {
     hr = invalidCall("unknown transform state or null matrix");
-  else
-    *slot = multiply(*pMatrix, *slot);
+  } else {
+    // While recording, the product is of the device's current matrix.
+    *slot = multiply(*pMatrix, *transformSlot(state_, State));
+    if (recording_) recording_->chooseTransform(State);
+  }
   return finish("MultiplyTransform", hr, TraceArgs() << State << pMatrix);
 }
 
 HRESULT Device::SetViewport(const D3DVIEWPORT8* pViewport) {
   HRESULT hr = D3D_OK;
-  const D3DSURFACE_DESC& target = backBuffer_->desc();
+  const D3DSURFACE_DESC& surface = backBuffer_->desc();
   if (!pViewport)
     hr = invalidCall("null viewport");
   else if (pViewport->Width == 0 || pViewport->Height == 0 ||
-           uint64_t{pViewport->X} + pViewport->Width > target.Width ||
-           uint64_t{pViewport->Y} + pViewport->Height > target.Height)
+           uint64_t{pViewport->X} + pViewport->Width > surface.Width ||
+           uint64_t{pViewport->Y} + pViewport->Height > surface.Height)
     hr = invalidCall("viewport empty or outside the render target");
   else if (!(pViewport->MinZ >= 0.0f && pViewport->MaxZ <= 1.0f && pViewport->MinZ <= pViewport->MaxZ))
     hr = invalidCall("depth range must lie within 0 to 1");
   else
-    state_.viewport = *pViewport;
+    target().viewport = *pViewport;
+  if (SUCCEEDED(hr) && recording_) recording_->viewport = true;
   return finish("SetViewport", hr, TraceArgs() << pViewport);
 }
 
@@ -95,7 +102,8 @@ HRESULT Device::GetViewport(D3DVIEWPORT8* pViewport) {
 
 HRESULT Device::SetMaterial(const D3DMATERIAL8* pMaterial) {
   HRESULT hr = pMaterial ? D3D_OK : invalidCall("null material");
-  if (pMaterial) state_.material = *pMaterial;
+  if (pMaterial) target().material = *pMaterial;
+  if (pMaterial && recording_) recording_->material = true;
   return finish("SetMaterial", hr, TraceArgs() << pMaterial);
 }
 
@@ -114,11 +122,17 @@ HRESULT Device::SetLight(DWORD Index, const D3DLIGHT8* pLight) {
   } else if (pLight->Type != D3DLIGHT_DIRECTIONAL && !(pLight->Range >= 0.0f)) {
     hr = invalidCall("negative light range");
   } else {
-    auto it = state_.lights.find(Index);
-    if (it == state_.lights.end())
-      state_.lights.emplace(Index, LightSlot{*pLight, false});
-    else
-      it->second.light = *pLight;
+    try {
+      auto& lights = target().lights;
+      auto it = lights.find(Index);
+      if (it == lights.end())
+        lights.emplace(Index, LightSlot{*pLight, false});
+      else
+        it->second.light = *pLight;
+      if (recording_) recording_->lights.insert(Index);
+    } catch (const std::bad_alloc&) {
+      hr = E_OUTOFMEMORY;
+    }
   }
   return finish("SetLight", hr, TraceArgs() << Index << pLight);
 }
@@ -134,10 +148,17 @@ HRESULT Device::GetLight(DWORD Index, D3DLIGHT8* pLight) {
 }
 
 HRESULT Device::LightEnable(DWORD Index, BOOL Enable) {
-  auto it = state_.lights.find(Index);
-  if (it == state_.lights.end()) it = state_.lights.emplace(Index, LightSlot{defaultLight(), false}).first;
-  it->second.enabled = Enable != 0;
-  return finish("LightEnable", D3D_OK, TraceArgs() << Index << Enable);
+  HRESULT hr = D3D_OK;
+  try {
+    auto& lights = target().lights;
+    auto it = lights.find(Index);
+    if (it == lights.end()) it = lights.emplace(Index, LightSlot{defaultLight(), false}).first;
+    it->second.enabled = Enable != 0;
+    if (recording_) recording_->lightEnables.insert(Index);
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  }
+  return finish("LightEnable", hr, TraceArgs() << Index << Enable);
 }
 
 HRESULT Device::GetLightEnable(DWORD Index, BOOL* pEnable) {
@@ -155,7 +176,8 @@ HRESULT Device::SetClipPlane(DWORD Index, const float* pPlane) {
   if (Index >= kClipPlanes || !pPlane)
     hr = invalidCall("clip plane out of range or null plane");
   else
-    std::memcpy(state_.clipPlanes[Index].data(), pPlane, 4 * sizeof(float));
+    std::memcpy(target().clipPlanes[Index].data(), pPlane, 4 * sizeof(float));
+  if (SUCCEEDED(hr) && recording_) recording_->clipPlanes.set(Index);
   return finish("SetClipPlane", hr, TraceArgs() << Index);
 }
 
@@ -173,7 +195,8 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
   if (!DeviceState::validRenderState(State))
     hr = invalidCall("unknown render state");
   else
-    state_.renderStates[State] = Value;
+    target().renderStates[State] = Value;
+  if (SUCCEEDED(hr) && recording_) recording_->renderStates.set(State);
   return finish("SetRenderState", hr, TraceArgs() << State << Value);
 }
 
@@ -216,9 +239,11 @@ HRESULT Device::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) {
   } else if (pTexture && !asTextureBase(pTexture)) {
     hr = invalidCall("texture of another origin");
   } else {
+    auto& slot = target().textures[Stage];
     if (pTexture) pTexture->AddRef();
-    if (state_.textures[Stage]) state_.textures[Stage]->Release();
-    state_.textures[Stage] = pTexture;
+    if (slot) slot->Release();
+    slot = pTexture;
+    if (recording_) recording_->textures.set(Stage);
   }
   return finish("SetTexture", hr, TraceArgs() << Stage << static_cast<const void*>(pTexture));
 }
@@ -237,7 +262,8 @@ HRESULT Device::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type,
   if (Stage >= kTextureStages || !validStageState(Type))
     hr = invalidCall("stage or state out of range");
   else
-    state_.stageStates[Stage][Type] = Value;
+    target().stageStates[Stage][Type] = Value;
+  if (SUCCEEDED(hr) && recording_) recording_->stageStates[Stage].set(Type);
   return finish("SetTextureStageState", hr, TraceArgs() << Stage << Type << Value);
 }
 
@@ -287,7 +313,8 @@ HRESULT Device::SetVertexShader(DWORD Handle) {
   else if (((Handle & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) > 8)
     hr = invalidCall("more than 8 texture coordinate sets");
   else
-    state_.vertexShader = Handle;
+    target().vertexShader = Handle;
+  if (SUCCEEDED(hr) && recording_) recording_->vertexShader = true;
   return finish("SetVertexShader", hr, TraceArgs() << Handle);
 }
 
@@ -306,7 +333,8 @@ HRESULT Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStre
   else if (pStreamData && !dynamic_cast<VertexBuffer*>(pStreamData))
     hr = invalidCall("buffer of another origin");
   else {
-    StreamBinding& b = state_.streams[StreamNumber];
+    StreamBinding& b = target().streams[StreamNumber];
+    if (recording_) recording_->streams.set(StreamNumber);
     if (pStreamData) pStreamData->AddRef();
     if (b.buffer) b.buffer->Release();
     b.buffer = pStreamData;
@@ -334,10 +362,12 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexInd
   if (pIndexData && !dynamic_cast<IndexBuffer*>(pIndexData)) {
     hr = invalidCall("buffer of another origin");
   } else {
+    DeviceState& t = target();
     if (pIndexData) pIndexData->AddRef();
-    if (state_.indices) state_.indices->Release();
-    state_.indices = pIndexData;
-    state_.baseVertexIndex = BaseVertexIndex;
+    if (t.indices) t.indices->Release();
+    t.indices = pIndexData;
+    t.baseVertexIndex = BaseVertexIndex;
+    if (recording_) recording_->indices = true;
   }
   return finish("SetIndices", hr, TraceArgs() << static_cast<const void*>(pIndexData) << BaseVertexIndex);
 }

@@ -1,5 +1,5 @@
-// What the fixed-function device does not offer: programmable shaders, state blocks, patches
-// and vertex processing into buffers. Each says so and fails cleanly.
+// What the fixed-function device does not offer: programmable shaders, patches and vertex
+// processing into buffers. Each says so and fails cleanly.
 #include "platform/d3d8/device.h"
 
 namespace zentu {
@@ -10,24 +10,6 @@ HRESULT notOffered(Device& d, const char* method) {
 }
 }  // namespace
 
-HRESULT Device::BeginStateBlock() {
-  return notOffered(*this, "BeginStateBlock");
-}
-HRESULT Device::EndStateBlock(DWORD*) {
-  return notOffered(*this, "EndStateBlock");
-}
-HRESULT Device::ApplyStateBlock(DWORD) {
-  return notOffered(*this, "ApplyStateBlock");
-}
-HRESULT Device::CaptureStateBlock(DWORD) {
-  return notOffered(*this, "CaptureStateBlock");
-}
-HRESULT Device::DeleteStateBlock(DWORD) {
-  return notOffered(*this, "DeleteStateBlock");
-}
-HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE, DWORD*) {
-  return notOffered(*this, "CreateStateBlock");
-}
 HRESULT Device::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer8*, DWORD) {
   return notOffered(*this, "ProcessVertices");
 }

@@ -206,10 +206,10 @@ void fillDrawBlock(const RenderState& state, DWORD fvf, bool points, DrawBlock& 
   // geometry half a pixel right and down so that both cover the same pixels.
   block.pixelCentre[0] = 1.0f / vpWidth;
   block.pixelCentre[1] = -1.0f / vpHeight;
-  // A point's square keeps the device's top row and drops its bottom one where its edges fall on
-  // pixel centres; GL, whose rows run the other way, breaks those ties upside down. A 1/64-pixel
-  // lift settles them the device's way.
-  if (points) block.pixelCentre[1] += 1.0f / (32.0f * vpHeight);
+  // Where an edge runs along a row of pixel centres the device draws the row below a top edge
+  // and not the one above a bottom edge; GL, whose rows run the other way, breaks those ties
+  // upside down. A 1/64-pixel lift settles them the device's way.
+  block.pixelCentre[1] += 1.0f / (32.0f * vpHeight);
   block.pixelCentre[2] = block.pixelCentre[3] = 0.0f;
   // Sizes are clamped to the device's largest point; a maximum below the minimum wins.
   const float maxSize = std::fmin(asFloat(rs[D3DRS_POINTSIZE_MAX]), kRenderMaxPointSize);

@@ -155,6 +155,10 @@ void RenderTest::drawScreen(D3DPRIMITIVETYPE type, const std::vector<ScreenVerte
 }
 
 void RenderTest::expectMatchesReference(const Image& image, const std::string& name) {
+  expectMatchesReferenceImage(image, name);
+}
+
+void expectMatchesReferenceImage(const Image& image, const std::string& name) {
   const std::string path = "reference/" + name + ".png";
   if (updating()) {
     ASSERT_TRUE(writePng(path, image)) << path;

@@ -59,6 +59,9 @@ class RenderTest : public ::testing::Test {
   RenderState state;
 };
 
+// Compares with reference/<name>.png, or writes it when ZENTU_UPDATE_REFERENCES=1.
+void expectMatchesReferenceImage(const Image& image, const std::string& name);
+
 // Channel c (0 blue, 1 green, 2 red, 3 alpha) of a 0xAARRGGBB pixel.
 inline int channel(uint32_t pixel, int c) {
   return static_cast<int>((pixel >> (8 * c)) & 0xFF);
