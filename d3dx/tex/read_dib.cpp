@@ -7,6 +7,7 @@
 #include "d3dx/core/checked_size.h"
 #include "d3dx/tex/decoded_image.h"
 #include "d3dx/tex/read_bytes.h"
+#include "d3dx/tex/read_dib.h"
 #include "platform/system/refusal.h"
 
 namespace zentu {
@@ -35,6 +36,11 @@ constexpr MaskRow kMaskRows[] = {
     {32, 0xFFFF, 0xFFFF0000, 0, 0, D3DFMT_G16R16},
 };
 
+// Offsets in refusals count from the start of the file, which for a BMP is 14 bytes before the DIB.
+RefusalAt At(uint64_t base, uint64_t offset) {
+  return RefusalAt::AtByte(base + offset);
+}
+
 uint64_t RoundUp4(uint64_t v) {
   return (v + 3) & ~uint64_t(3);
 }
@@ -43,18 +49,18 @@ uint64_t RoundUp4(uint64_t v) {
 // Encoders also encode a row's padding, so runs may reach `rowLimit` (the padded row in pixels) and are
 // clipped at the width; runs and deltas past the padded row or out of the image are refused.
 HRESULT DecodeRle(DecodedImage& image, const BYTE* data, size_t size, size_t pos, bool fourBits,
-                  uint64_t rowLimit) {
+                  uint64_t rowLimit, uint64_t base) {
   const uint64_t width = image.width;
   int64_t row = static_cast<int64_t>(image.height) - 1;
   uint64_t x = 0;
   while (row >= 0) {
-    if (size - pos < 2) return Refuse(E_FAIL, Refusal::Truncated, RefusalAt::AtByte(size));
+    if (size - pos < 2) return Refuse(E_FAIL, Refusal::Truncated, At(base, size));
     const size_t codeAt = pos;
     const uint32_t first = data[pos], second = data[pos + 1];
     pos += 2;
     BYTE* out = image.pixels + static_cast<uint64_t>(row) * image.rowPitch;
     if (first > 0) {
-      if (x + first > rowLimit) return Refuse(E_FAIL, Refusal::DibRunPastRow, RefusalAt::AtByte(codeAt));
+      if (x + first > rowLimit) return Refuse(E_FAIL, Refusal::DibRunPastRow, At(base, codeAt));
       const uint64_t shown = x < width ? std::min<uint64_t>(first, width - x) : 0;
       if (fourBits) {
         for (uint32_t i = 0; i < shown; ++i) out[x + i] = (i & 1) ? (second & 0xF) : (second >> 4);
@@ -70,20 +76,20 @@ HRESULT DecodeRle(DecodedImage& image, const BYTE* data, size_t size, size_t pos
     } else if (second == 1) {  // end of bitmap
       return S_OK;
     } else if (second == 2) {  // delta
-      if (size - pos < 2) return Refuse(E_FAIL, Refusal::Truncated, RefusalAt::AtByte(size));
+      if (size - pos < 2) return Refuse(E_FAIL, Refusal::Truncated, At(base, size));
       const uint32_t dx = data[pos], dy = data[pos + 1];
       pos += 2;
-      if (x + dx > rowLimit) return Refuse(E_FAIL, Refusal::DibRunPastRow, RefusalAt::AtByte(codeAt));
+      if (x + dx > rowLimit) return Refuse(E_FAIL, Refusal::DibRunPastRow, At(base, codeAt));
       if (dy > static_cast<uint64_t>(row)) {
-        return Refuse(E_FAIL, Refusal::DibDeltaPastImage, RefusalAt::AtByte(codeAt));
+        return Refuse(E_FAIL, Refusal::DibDeltaPastImage, At(base, codeAt));
       }
       x += dx;
       row -= dy;
     } else {  // absolute run of `second` pixels, its bytes padded to an even count
       const uint32_t count = second;
       const size_t bytes = fourBits ? (count + 1) / 2 : count;
-      if (x + count > rowLimit) return Refuse(E_FAIL, Refusal::DibRunPastRow, RefusalAt::AtByte(codeAt));
-      if (size - pos < bytes) return Refuse(E_FAIL, Refusal::Truncated, RefusalAt::AtByte(size));
+      if (x + count > rowLimit) return Refuse(E_FAIL, Refusal::DibRunPastRow, At(base, codeAt));
+      if (size - pos < bytes) return Refuse(E_FAIL, Refusal::Truncated, At(base, size));
       const uint64_t shown = x < width ? std::min<uint64_t>(count, width - x) : 0;
       if (fourBits) {
         for (uint32_t i = 0; i < shown; ++i) {
@@ -103,8 +109,8 @@ HRESULT DecodeRle(DecodedImage& image, const BYTE* data, size_t size, size_t pos
 
 }  // namespace
 
-HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
-  if (size < kInfoHeaderSize) return Refuse(E_FAIL, Refusal::Truncated, RefusalAt::AtByte(size));
+HRESULT ReadDibAt(DecodedImage& image, const BYTE* data, size_t size, uint64_t base) {
+  if (size < kInfoHeaderSize) return Refuse(E_FAIL, Refusal::Truncated, At(base, size));
   const uint32_t headerSize = ReadLe32(data);
   const int32_t signedWidth = static_cast<int32_t>(ReadLe32(data + 4));
   const int32_t signedHeight = static_cast<int32_t>(ReadLe32(data + 8));
@@ -112,7 +118,7 @@ HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
   const uint32_t bitCount = ReadLe16(data + 14);
   const uint32_t compression = ReadLe32(data + 16);
   const uint32_t colorsUsed = ReadLe32(data + 32);
-  if (headerSize < kInfoHeaderSize) return Refuse(E_FAIL, Refusal::DibBadHeaderSize, RefusalAt::AtByte(0));
+  if (headerSize < kInfoHeaderSize) return Refuse(E_FAIL, Refusal::DibBadHeaderSize, At(base, 0));
 
   const bool topFirst = signedHeight < 0;
   const int64_t height64 = topFirst ? -static_cast<int64_t>(signedHeight) : signedHeight;
@@ -127,11 +133,11 @@ HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
   uint64_t colorCount = colorsUsed;
   if (bitCount <= 8 && colorsUsed == 0) colorCount = uint64_t(1) << bitCount;
   const uint64_t tableEnd = headerSize + 4 * colorCount;  // both below 2^35: no overflow
-  if (tableEnd > size) return Refuse(E_FAIL, Refusal::Truncated, RefusalAt::AtByte(size));
+  if (tableEnd > size) return Refuse(E_FAIL, Refusal::Truncated, At(base, size));
 
-  if (planes != 1) return Refuse(E_FAIL, Refusal::DibBadPlanes, RefusalAt::AtByte(12));
+  if (planes != 1) return Refuse(E_FAIL, Refusal::DibBadPlanes, At(base, 12));
   if (topFirst && compression != kBiRgb && compression != kBiBitfields) {
-    return Refuse(E_FAIL, Refusal::DibTopDownCompressed, RefusalAt::AtByte(16));
+    return Refuse(E_FAIL, Refusal::DibTopDownCompressed, At(base, 16));
   }
 
   D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -153,19 +159,18 @@ HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
         format = D3DFMT_X8R8G8B8;
         break;
       default:
-        return Refuse(E_FAIL, Refusal::DibBadBitCount, RefusalAt::AtByte(14));
+        return Refuse(E_FAIL, Refusal::DibBadBitCount, At(base, 14));
     }
     // The run-length decoders write one index per pixel: any other bit count would be misread.
     if ((compression == kBiRle8 && bitCount != 8) || (compression == kBiRle4 && bitCount != 4)) {
-      return Refuse(E_FAIL, Refusal::DibBadBitCount, RefusalAt::AtByte(14));
+      return Refuse(E_FAIL, Refusal::DibBadBitCount, At(base, 14));
     }
   } else if (compression == kBiBitfields) {
     uint32_t masks[4] = {0, 0, 0, 0};
     if (headerSize >= kV4HeaderSize) {
       for (int i = 0; i < 4; ++i) masks[i] = ReadLe32(data + 40 + 4 * i);
     } else {
-      if (headerSize + uint64_t(12) > size)
-        return Refuse(E_FAIL, Refusal::Truncated, RefusalAt::AtByte(size));
+      if (headerSize + uint64_t(12) > size) return Refuse(E_FAIL, Refusal::Truncated, At(base, size));
       for (int i = 0; i < 3; ++i) masks[i] = ReadLe32(data + headerSize + 4 * i);
       pixelStart += 12;
     }
@@ -176,9 +181,9 @@ HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
         break;
       }
     }
-    if (format == D3DFMT_UNKNOWN) return Refuse(E_FAIL, Refusal::DibBadMasks, RefusalAt::AtByte(40));
+    if (format == D3DFMT_UNKNOWN) return Refuse(E_FAIL, Refusal::DibBadMasks, At(base, 40));
   } else {
-    return Refuse(E_NOTIMPL, Refusal::DibUnknownCompression, RefusalAt::AtByte(16));
+    return Refuse(E_NOTIMPL, Refusal::DibUnknownCompression, At(base, 16));
   }
 
   if (format == D3DFMT_P8) {
@@ -207,7 +212,7 @@ HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
     // Every row must be present; the last row's padding may be missing.
     const uint64_t needed = sourceStride * (height - 1) + sourceRowBytes;
     if (pixelStart > size || size - pixelStart < needed) {
-      return Refuse(E_FAIL, Refusal::Truncated, RefusalAt::AtByte(size));
+      return Refuse(E_FAIL, Refusal::Truncated, At(base, size));
     }
     if (topFirst && bitCount >= 8) {
       image.pixels = const_cast<BYTE*>(data + pixelStart);  // used in place, never written
@@ -218,13 +223,13 @@ HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
 
   uint64_t bufferBytes = 0;
   if (!CheckedMul(image.rowPitch, height, bufferBytes)) {
-    return Refuse(E_FAIL, Refusal::SizeOverflow, RefusalAt::AtByte(8));
+    return Refuse(E_FAIL, Refusal::SizeOverflow, At(base, 8));
   }
   if (HRESULT hr = AllocatePixels(image, bufferBytes, runLength); FAILED(hr)) return hr;
   if (runLength) {
-    if (pixelStart > size) return Refuse(E_FAIL, Refusal::Truncated, RefusalAt::AtByte(size));
+    if (pixelStart > size) return Refuse(E_FAIL, Refusal::Truncated, At(base, size));
     return DecodeRle(image, data, size, static_cast<size_t>(pixelStart), compression == kBiRle4,
-                     sourceStride * 8 / bitCount);
+                     sourceStride * 8 / bitCount, base);
   }
 
   const BYTE* source = data + pixelStart;
@@ -239,6 +244,10 @@ HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
     }
   }
   return S_OK;
+}
+
+HRESULT ReadDib(DecodedImage& image, const BYTE* data, size_t size) {
+  return ReadDibAt(image, data, size, 0);
 }
 
 }  // namespace zentu

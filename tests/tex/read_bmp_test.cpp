@@ -2,6 +2,9 @@
 // refusals and limits, and files written by ImageMagick and netpbm.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/system/refusal.h"
 #include "tests/tex/image_test_util.h"
 
@@ -375,6 +378,22 @@ TEST(ReadBmp, RefusesBadDataWithItsReason) {
     EXPECT_EQ(ReadBmpBytes(im, c.file), c.result) << c.name;
     EXPECT_STREQ(RefusalName(LastRefusal()), RefusalName(c.reason)) << c.name;
   }
+}
+
+TEST(ReadBmp, RefusalsNameFileOffsets) {
+  DibSpec s;
+  s.planes = 3;
+  s.pixels.assign(16, 0);
+  std::vector<std::string> lines;
+  SetRefusalSink([&](const std::string& line) { lines.push_back(line); });
+  DecodedImage bmp, dib;
+  const Bytes bmpFile = MakeBmp(s), dibFile = MakeDib(s);
+  EXPECT_EQ(ReadBmp(bmp, bmpFile.data(), bmpFile.size()), E_FAIL);
+  EXPECT_EQ(ReadDib(dib, dibFile.data(), dibFile.size()), E_FAIL);
+  SetRefusalSink({});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("(byte 26)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("(byte 12)"), std::string::npos) << lines[1];
 }
 
 TEST(ReadBmp, SizeLimitsHoldAtTheLimitAndRefuseOnePast) {
