@@ -1,14 +1,13 @@
-// Texture creation for models. Until the library creates textures from image files, every
-// attempt fails and models draw untextured, which is how a failed attempt is handled anyway.
+// Texture creation for models: the library's file form, with the model loader's defaults.
 #include "app/model_texture.h"
+
+#include "zentu/d3dx_tex.h"
 
 namespace zentu {
 
 HRESULT CreateModelTexture(IDirect3DDevice8* device, const char* fileName, IDirect3DTexture8** texture) {
-  (void)device;
-  (void)fileName;
   *texture = nullptr;
-  return E_NOTIMPL;
+  return D3DXCreateTextureFromFileA(device, fileName, texture);
 }
 
 }  // namespace zentu

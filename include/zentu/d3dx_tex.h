@@ -80,6 +80,107 @@ HRESULT D3DXLoadVolumeFromVolume(LPDIRECT3DVOLUME8 pDestVolume, const PALETTEENT
 HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
                           DWORD Filter);
 
+/* ---- Textures from image files (implemented in d3dx/tex) ----
+ * Image files: BMP, DIB, TGA, PPM, DDS, JPEG and PNG, recognised by their contents in that order of
+ * trying (BMP, PPM, DDS, JPEG, PNG, TGA, DIB). On failure an out pointer is left untouched and the
+ * result says why: D3DERR_INVALIDCALL (a required pointer is null, the size is 0, usage bits outside
+ * 0x20B, a pool above 3), D3DXERR_INVALIDDATA (the file cannot be read, or no reader takes the data;
+ * ZENTU_DEBUG=1 prints the reason), D3DERR_NOTAVAILABLE (the device holds no format near the image's),
+ * E_FAIL (a cube texture from a file without six faces), E_OUTOFMEMORY, or the device's own failure.
+ * A texture handed out carries one reference, which the caller owns and releases. No reference is kept
+ * on the device; the file bytes, names, palettes and information records are only used during the call. */
+
+/* A managed texture of the file's size (adapted to the device), format and a full mip chain. */
+HRESULT D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, LPDIRECT3DTEXTURE8* ppTexture);
+
+/* Width, Height, MipLevels: 0 or D3DX_DEFAULT take the file's. Format D3DFMT_UNKNOWN: the file's (with
+ * alpha when ColorKey is non-zero). Filter: how the file's levels are scaled to the texture's
+ * (D3DX_DEFAULT: triangle with dither); MipFilter: how the missing levels are made (D3DX_DEFAULT: box).
+ * ColorKey: a colour that becomes transparent black; 0 for none. pSrcInfo (may be null) receives what
+ * the file holds; pPalette (may be null) receives 256 entries, and without it a palette format is not
+ * kept. */
+HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
+                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                     DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                     D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                     LPDIRECT3DTEXTURE8* ppTexture);
+
+/* The same from a file held in memory (SrcDataSize bytes at pSrcData). */
+HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                          LPDIRECT3DTEXTURE8* ppTexture);
+HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                            UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                                            D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                            D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                            PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture);
+
+/* Cube textures: the file must hold six faces (a cube DDS file). Size: the edge length. */
+HRESULT D3DXCreateCubeTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile,
+                                       LPDIRECT3DCUBETEXTURE8* ppCubeTexture);
+HRESULT D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Size,
+                                         UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                         DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                         D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                         LPDIRECT3DCUBETEXTURE8* ppCubeTexture);
+HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                                UINT Size, UINT MipLevels, DWORD Usage, D3DFORMAT Format,
+                                                D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                                D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                                PALETTEENTRY* pPalette,
+                                                LPDIRECT3DCUBETEXTURE8* ppCubeTexture);
+
+/* Volume textures: from a volume DDS file, or from a flat image as a volume of depth 1. */
+HRESULT D3DXCreateVolumeTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile,
+                                         LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture);
+HRESULT D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width,
+                                           UINT Height, UINT Depth, UINT MipLevels, DWORD Usage,
+                                           D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                           D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                           PALETTEENTRY* pPalette, LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture);
+HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData,
+                                                  UINT SrcDataSize, UINT Width, UINT Height, UINT Depth,
+                                                  UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                                  DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                                  D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                                  LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture);
+
+/* What an image file holds, without making anything: D3D_OK and *pSrcInfo filled, or a failure as
+ * above (pSrcInfo untouched). */
+HRESULT D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo);
+HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo);
+
+/* Loads pSrcRect of an image file's top image (all of it when null) into pDestRect of pDestSurface
+ * (all of it when null), converted and scaled as D3DXLoadSurfaceFromMemory does; pSrcInfo (may be
+ * null) receives what the file holds. A source rectangle outside the image: D3DERR_INVALIDCALL. No
+ * reference is kept on the surface. */
+HRESULT D3DXLoadSurfaceFromFileA(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                 const RECT* pDestRect, LPCSTR pSrcFile, const RECT* pSrcRect, DWORD Filter,
+                                 D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo);
+HRESULT D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
+                                        const RECT* pDestRect, LPCVOID pSrcData, UINT SrcDataSize,
+                                        const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
+                                        D3DXIMAGE_INFO* pSrcInfo);
+
+/* Fits a wanted size, level count and format to the device, as the file forms do; each pointer may
+ * be null (read as D3DX_DEFAULT, or D3DFMT_UNKNOWN) and receives the fitted value. D3D_OK,
+ * D3DERR_INVALIDCALL or D3DERR_NOTAVAILABLE. */
+HRESULT D3DXCheckTextureRequirements(LPDIRECT3DDEVICE8 pDevice, UINT* pWidth, UINT* pHeight,
+                                     UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool);
+
+/* An empty texture of the fitted size, levels and format; *ppTexture receives its one reference. */
+HRESULT D3DXCreateTexture(LPDIRECT3DDEVICE8 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                          D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE8* ppTexture);
+
+/* The unsuffixed names of ported programs (file names are narrow strings). */
+#define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
+#define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
+#define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileA
+#define D3DXCreateCubeTextureFromFileEx D3DXCreateCubeTextureFromFileExA
+#define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileA
+#define D3DXCreateVolumeTextureFromFileEx D3DXCreateVolumeTextureFromFileExA
+#define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileA
+#define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileA
+
 #endif
 
 #endif /* ZENTU_D3DX_TEX_H */

@@ -1,0 +1,185 @@
+// The JPEG reader: decodes a whole file held in memory through libjpeg's classic interface into an
+// L8 image (grey files) or an X8R8G8B8 image (colour files), a scan line at a time straight into the
+// final rows. The fast integer inverse DCT is used on processors without MMX.
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "d3dx/core/checked_size.h"
+#include "d3dx/math/services.h"
+#include "d3dx/tex/decoded_image.h"
+#include "platform/system/refusal.h"
+
+namespace zentu {
+namespace {
+
+struct JpegErrors {
+  jpeg_error_mgr base;  // first: the library hands back a pointer to it
+  jmp_buf jumpBack;
+  Refusal refusal;
+};
+
+// Messages are never shown; an error jumps back to the reader.
+void DiscardMessage(j_common_ptr) {}
+[[noreturn]] void ExitToReader(j_common_ptr cinfo) {
+  JpegErrors* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  (*cinfo->err->output_message)(cinfo);
+  longjmp(errors->jumpBack, 1);
+}
+
+struct MemorySource {
+  jpeg_source_mgr base;
+  const JOCTET* data;
+  size_t size;
+  bool handedOver;
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+// Hands over the whole file on the first call. A second call means the decoder ran past the end:
+// the reader fails there (handing the file over again could make it read the same markers forever).
+boolean FillInput(j_decompress_ptr cinfo) {
+  MemorySource* source = reinterpret_cast<MemorySource*>(cinfo->src);
+  if (source->handedOver) {
+    JpegErrors* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    errors->refusal = Refusal::Truncated;
+    longjmp(errors->jumpBack, 1);
+  }
+  source->handedOver = true;
+  source->base.next_input_byte = source->data;
+  source->base.bytes_in_buffer = source->size;
+  return TRUE;
+}
+
+// Never moves past the end of the data.
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* source = cinfo->src;
+  const size_t skip = static_cast<size_t>(count) < source->bytes_in_buffer ? static_cast<size_t>(count)
+                                                                           : source->bytes_in_buffer;
+  source->next_input_byte += skip;
+  source->bytes_in_buffer -= skip;
+}
+
+struct ScanLimit {
+  jpeg_progress_mgr base;
+};
+
+// A progressive file is read whole before the first row comes out; each scan costs a pass over the
+// coefficients, so the count of scans is capped while they are read.
+void CheckScans(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor) {
+    j_decompress_ptr d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxJpegScans) {
+      reinterpret_cast<JpegErrors*>(cinfo->err)->refusal = Refusal::JpegTooManyScans;
+      longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jumpBack, 1);
+    }
+  }
+}
+
+// Owns the decompressor for one call.
+struct JpegDecoder {
+  jpeg_decompress_struct cinfo;
+  JpegErrors errors;
+  ScanLimit scans;
+  bool created = false;
+  ~JpegDecoder() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+// Everything that can jump back happens here; no object with a destructor lives in this frame.
+HRESULT Decode(JpegDecoder& d, DecodedImage& image, const BYTE* data, size_t size) {
+  if (setjmp(d.errors.jumpBack)) {
+    if (d.errors.refusal == Refusal::None) d.errors.refusal = Refusal::JpegDecoderError;
+    return E_FAIL;
+  }
+  jpeg_create_decompress(&d.cinfo);
+  d.created = true;
+  MemorySource* source = static_cast<MemorySource*>((*d.cinfo.mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_PERMANENT, sizeof(MemorySource)));
+  source->data = data;
+  source->size = size;
+  source->handedOver = false;
+  source->base.next_input_byte = nullptr;
+  source->base.bytes_in_buffer = 0;
+  source->base.init_source = InitSource;
+  source->base.fill_input_buffer = FillInput;
+  source->base.skip_input_data = SkipInput;
+  source->base.resync_to_restart = jpeg_resync_to_restart;
+  source->base.term_source = TermSource;
+  d.cinfo.src = &source->base;
+  d.scans.base.progress_monitor = CheckScans;
+  d.cinfo.progress = &d.scans.base;
+
+  jpeg_read_header(&d.cinfo, TRUE);
+  const JDIMENSION w = d.cinfo.image_width, h = d.cinfo.image_height;
+  if (FAILED(CheckImageSize(w, h, 1, 0))) return E_FAIL;  // noted there; the reason stays None here
+  if (!MmxAvailable()) d.cinfo.dct_method = JDCT_IFAST;
+  // Colour rows come out in the memory order of X8R8G8B8; the unused byte is cleared afterwards.
+  const bool colour = d.cinfo.out_color_space == JCS_RGB;
+  if (d.cinfo.out_color_space != JCS_GRAYSCALE && !colour) {
+    d.errors.refusal = Refusal::JpegComponents;
+    return E_FAIL;
+  }
+  if (colour) d.cinfo.out_color_space = JCS_EXT_BGRX;
+  jpeg_start_decompress(&d.cinfo);
+  const UINT width = d.cinfo.output_width, height = d.cinfo.output_height;
+  const unsigned bytesPerPixel = colour ? 4 : 1;
+  if (d.cinfo.output_components != static_cast<int>(bytesPerPixel)) {
+    d.errors.refusal = Refusal::JpegComponents;
+    return E_FAIL;
+  }
+  uint64_t rowPitch = 0, bytes = 0;
+  if (!CheckedMul(width, bytesPerPixel, rowPitch) || !CheckedMul(rowPitch, height, bytes) ||
+      !FitsIn<size_t>(bytes) || !FitsIn<UINT>(rowPitch)) {
+    d.errors.refusal = Refusal::SizeOverflow;
+    return E_FAIL;
+  }
+  if (FAILED(AllocatePixels(image, bytes, false))) return E_OUTOFMEMORY;
+  while (d.cinfo.output_scanline < height) {
+    JSAMPROW row = image.pixels + size_t(d.cinfo.output_scanline) * rowPitch;
+    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) {
+      d.errors.refusal = Refusal::Truncated;
+      return E_FAIL;
+    }
+    if (colour) {
+      for (UINT x = 0; x < width; ++x) row[4 * x + 3] = 0;
+    }
+  }
+  jpeg_finish_decompress(&d.cinfo);
+  image.format = colour ? D3DFMT_X8R8G8B8 : D3DFMT_L8;
+  image.width = width;
+  image.height = height;
+  image.depth = 1;
+  image.rowPitch = static_cast<UINT>(rowPitch);
+  image.slicePitch = 0;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ReadJpeg(DecodedImage& image, const BYTE* data, size_t size) {
+  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return Refuse(E_FAIL, Refusal::JpegNoSignature);
+  JpegDecoder d;
+  std::memset(&d.cinfo, 0, sizeof d.cinfo);
+  std::memset(&d.scans, 0, sizeof d.scans);
+  d.cinfo.err = jpeg_std_error(&d.errors.base);
+  d.errors.base.error_exit = ExitToReader;
+  d.errors.base.output_message = DiscardMessage;
+  d.errors.refusal = Refusal::None;
+  const HRESULT hr = Decode(d, image, data, size);
+  if (hr == E_FAIL && d.errors.refusal != Refusal::None) {
+    const MemorySource* source = reinterpret_cast<const MemorySource*>(d.cinfo.src);
+    const uint64_t at =
+        source && source->base.next_input_byte ? uint64_t(source->base.next_input_byte - source->data) : 0;
+    return Refuse(E_FAIL, d.errors.refusal, RefusalAt::AtByte(at));
+  }
+  return hr;
+}
+
+}  // namespace zentu
