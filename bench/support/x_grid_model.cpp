@@ -1,13 +1,14 @@
 #include "bench/support/x_grid_model.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace zentu::bench {
 
 namespace {
-
-constexpr int kGrid = 317;  // (kGrid - 1)^2 * 2 = kGridModelTriangles
 
 // The same model written once as text and once as binary tokens.
 class ModelWriter {
@@ -87,25 +88,27 @@ void faceList(ModelWriter& w, const std::vector<uint32_t>& faces, bool text) {
                                   i + 4 < faces.size() ? "," : ";\n"));
 }
 
-void writeModel(ModelWriter& w, bool text) {
-  const uint32_t vertices = kGrid * kGrid;
+void writeModel(ModelWriter& w, bool text, int cells) {
+  const int side = cells + 1;  // vertices per row
+  const uint32_t triangles = static_cast<uint32_t>(cells * cells * 2);
+  const uint32_t vertices = side * side;
   std::vector<float> positions, normals, uvs;
-  for (int y = 0; y < kGrid; ++y) {
-    for (int x = 0; x < kGrid; ++x) {
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
       positions.insert(positions.end(), {x * 0.1f, y * 0.1f, (x * y % 7) * 0.01f});
       normals.insert(normals.end(), {0.0f, 0.0f, 1.0f});
-      uvs.insert(uvs.end(), {x / float(kGrid), y / float(kGrid)});
+      uvs.insert(uvs.end(), {x / float(side), y / float(side)});
     }
   }
   std::vector<uint32_t> faces;
-  for (int y = 0; y + 1 < kGrid; ++y) {
-    for (int x = 0; x + 1 < kGrid; ++x) {
-      uint32_t a = y * kGrid + x, b = a + 1, c = a + kGrid, d = c + 1;
+  for (int y = 0; y + 1 < side; ++y) {
+    for (int x = 0; x + 1 < side; ++x) {
+      uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
       faces.insert(faces.end(), {3, a, b, d, 3, a, d, c});
     }
   }
   std::vector<uint32_t> materials;
-  for (int i = 0; i < kGridModelTriangles; ++i) materials.push_back(i & 1);
+  for (uint32_t i = 0; i < triangles; ++i) materials.push_back(i & 1);
 
   w.name("Frame");
   w.name("Root");
@@ -115,13 +118,13 @@ void writeModel(ModelWriter& w, bool text) {
   w.open();
   w.ints({vertices});
   w.floats(positions, 3);
-  w.ints({static_cast<uint32_t>(kGridModelTriangles)});
+  w.ints({triangles});
   faceList(w, faces, text);
   w.name("MeshNormals");
   w.open();
   w.ints({vertices});
   w.floats(normals, 3);
-  w.ints({static_cast<uint32_t>(kGridModelTriangles)});
+  w.ints({triangles});
   faceList(w, faces, text);
   w.close();
   w.name("MeshTextureCoords");
@@ -132,7 +135,7 @@ void writeModel(ModelWriter& w, bool text) {
   w.name("MeshMaterialList");
   w.open();
   w.ints({2});
-  w.ints({static_cast<uint32_t>(kGridModelTriangles)});
+  w.ints({triangles});
   w.ints(materials);
   for (int m = 0; m < 2; ++m) {
     w.name("Material");
@@ -150,16 +153,51 @@ void writeModel(ModelWriter& w, bool text) {
 
 }  // namespace
 
-std::string gridModelText() {
+std::string gridModelText(int cells) {
   TextWriter w;
-  writeModel(w, true);
+  writeModel(w, true, cells);
   return w.out;
 }
 
-std::vector<uint8_t> gridModelBinary() {
+std::vector<uint8_t> gridModelBinary(int cells) {
   BinaryWriter w;
-  writeModel(w, false);
+  writeModel(w, false, cells);
   return w.out;
+}
+
+// The header with "tzip" or "bzip", the whole size, then blocks of at most 32 KiB: [plain size]
+// [packed size + 2]["CK"][raw deflate primed with the 32 KiB before the block].
+std::vector<uint8_t> compressedX(const std::vector<uint8_t>& file) {
+  constexpr size_t kBlock = 32768;
+  std::vector<uint8_t> out(file.begin(), file.begin() + 16);
+  std::memcpy(out.data() + 8, std::memcmp(file.data() + 8, "bin ", 4) == 0 ? "bzip" : "tzip", 4);
+  auto put = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put(static_cast<uint32_t>(file.size()), 4);
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> packed;
+  for (size_t at = 16; at < file.size(); at += kBlock) {
+    size_t plain = std::min(kBlock, file.size() - at);
+    deflateReset(&z);
+    size_t dict = std::min<size_t>(at - 16, kBlock);
+    if (dict > 0) deflateSetDictionary(&z, file.data() + at - dict, static_cast<uInt>(dict));
+    packed.resize(deflateBound(&z, static_cast<uLong>(plain)) + 16);
+    z.next_in = const_cast<Bytef*>(file.data() + at);
+    z.avail_in = static_cast<uInt>(plain);
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    deflate(&z, Z_FINISH);
+    size_t size = packed.size() - z.avail_out;
+    put(static_cast<uint32_t>(plain), 2);
+    put(static_cast<uint32_t>(size + 2), 2);
+    out.push_back('C');
+    out.push_back('K');
+    out.insert(out.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
+  }
+  deflateEnd(&z);
+  return out;
 }
 
 }  // namespace zentu::bench
