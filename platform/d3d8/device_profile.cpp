@@ -83,7 +83,7 @@ D3DCAPS8 defaultCaps() {
                            D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   c.MaxActiveLights = 8;
   c.MaxUserClipPlanes = 6;
-  c.MaxVertexBlendMatrices = 4;
+  c.MaxVertexBlendMatrices = 1;  // no vertex blending: the first world matrix alone
   c.MaxVertexBlendMatrixIndex = 0;
   c.MaxPointSize = 64.0f;
   c.MaxPrimitiveCount = 0xFFFFFF;

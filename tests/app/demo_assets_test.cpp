@@ -1,5 +1,5 @@
 // The demo's assets as the demo loads them: every model through D3DXLoadMeshFromX with its expected
-// materials and subsets, every texture it names present in a format its name promises, and every
+// materials and subsets, every texture it names made by D3DXCreateTextureFromFileA, and every
 // object where the scene puts it inside the camera's view (camera at z = -15, 90-degree vertical
 // field of view, aspect 4:3, far plane 120).
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/headless_device.h"
@@ -80,19 +81,12 @@ Loaded load(IDirect3DDevice8* device, const std::string& name) {
   return out;
 }
 
-// True when the file starts as a file of the kind its extension names.
-bool looksLike(const fs::path& file) {
+// True when a .tga file is run-length true colour with 32 bits a pixel.
+bool isRunLengthTga32(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   unsigned char head[18] = {};
   in.read(reinterpret_cast<char*>(head), sizeof head);
-  if (in.gcount() < static_cast<std::streamsize>(sizeof head)) return false;
-  const std::string ext = file.extension().string();
-  if (ext == ".bmp") return head[0] == 'B' && head[1] == 'M';
-  if (ext == ".dds") return std::memcmp(head, "DDS ", 4) == 0;
-  if (ext == ".png") return std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
-  if (ext == ".jpg") return head[0] == 0xFF && head[1] == 0xD8;
-  if (ext == ".tga") return head[2] == 10 && head[16] == 32;  // run-length true colour with alpha
-  return false;
+  return in.gcount() == static_cast<std::streamsize>(sizeof head) && head[2] == 10 && head[16] == 32;
 }
 
 struct Placement {
@@ -116,7 +110,7 @@ class DemoAssets : public ::testing::Test {
 
 TEST_F(DemoAssets, EveryModelLoadsWithItsMaterialsSubsetsAndTextures) {
   ASSERT_TRUE(device);
-  std::set<std::string> extensions;
+  std::set<std::pair<D3DXIMAGE_FILEFORMAT, D3DFORMAT>> kinds;
   for (const Placement& p : kScene) {
     SCOPED_TRACE(p.file);
     Loaded m = load(device.get(), p.file);
@@ -130,15 +124,35 @@ TEST_F(DemoAssets, EveryModelLoadsWithItsMaterialsSubsetsAndTextures) {
         ++untextured;
         continue;
       }
-      EXPECT_TRUE(fs::is_regular_file(kAssets / texture)) << texture;
-      EXPECT_TRUE(looksLike(kAssets / texture)) << texture;
-      extensions.insert(fs::path(texture).extension().string());
+      const fs::path file = kAssets / texture;
+      ASSERT_TRUE(fs::is_regular_file(file)) << texture;
+      D3DXIMAGE_INFO info{};
+      ASSERT_EQ(D3DXGetImageInfoFromFileA(file.string().c_str(), &info), D3D_OK) << texture;
+      kinds.insert({info.ImageFileFormat, info.Format});
+      if (info.ImageFileFormat == D3DXIFF_DDS) {
+        EXPECT_GT(info.MipLevels, 1u) << texture;
+      }
+      if (info.ImageFileFormat == D3DXIFF_TGA) {
+        EXPECT_TRUE(isRunLengthTga32(file)) << texture;
+      }
+      IDirect3DTexture8* made = nullptr;
+      EXPECT_EQ(D3DXCreateTextureFromFileA(device.get(), file.string().c_str(), &made), D3D_OK) << texture;
+      if (made) made->Release();
     }
     if (std::string(p.file) == "ship.x") {
       EXPECT_GE(untextured, 1) << "the canopy has no texture";
     }
   }
-  EXPECT_EQ(extensions, (std::set<std::string>{".bmp", ".dds", ".jpg", ".png", ".tga"}));
+  // Every kind of texture file the demo's readers meet: palettised and true-colour BMP, run-length
+  // TGA with alpha, PNG, JPEG, and DDS with DXT1 and DXT5 blocks.
+  for (auto kind : {std::make_pair(D3DXIFF_BMP, D3DFMT_P8), std::make_pair(D3DXIFF_BMP, D3DFMT_R8G8B8),
+                    std::make_pair(D3DXIFF_TGA, D3DFMT_A8R8G8B8), std::make_pair(D3DXIFF_DDS, D3DFMT_DXT1),
+                    std::make_pair(D3DXIFF_DDS, D3DFMT_DXT5)})
+    EXPECT_EQ(kinds.count(kind), 1u) << "file format " << kind.first << ", pixel format " << kind.second;
+  std::set<D3DXIMAGE_FILEFORMAT> files;
+  for (auto kind : kinds) files.insert(kind.first);
+  EXPECT_EQ(files, (std::set<D3DXIMAGE_FILEFORMAT>{D3DXIFF_BMP, D3DXIFF_JPG, D3DXIFF_TGA, D3DXIFF_PNG,
+                                                   D3DXIFF_DDS}));
 }
 
 // Where a model point lands: its world position and the share of the half-screen it reaches.

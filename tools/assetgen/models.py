@@ -20,7 +20,7 @@ def logo(name, words, height, width, stroke, spacing, depth, offsetY, front, sid
     frames, x = [], -total / 2
     for i, (pieces, w) in enumerate(lines):
         centre = x + w / 2
-        mesh = Mesh("%s_word%d" % (name, i))
+        mesh = Mesh(words[i].capitalize() + "Letters")
 
         def frontUv(px, py, centre=centre):
             return ((px + centre + total / 2) / total, 0.5 - py / height)

@@ -69,7 +69,7 @@ class TextWriter:
         if f.matrix is not None:
             self.out(depth + 1, "FrameTransformMatrix {")
             rows = [",".join(num(f.matrix[r][c]) for c in range(4)) for r in range(4)]
-            self.out(depth + 2, ",\n".join(" " * 0 + r for r in rows) + ";;")
+            self.out(depth + 2, (",\n" + " " * (depth + 2)).join(rows) + ";;")
             self.out(depth + 1, "}")
         for c in f.children:
             if isinstance(c, Frame):
@@ -80,11 +80,11 @@ class TextWriter:
 
     def vectors(self, depth, vs):
         items = [";".join(num(x) for x in v) + ";" for v in vs]
-        self.out(depth, ",\n".join(items) + ";")
+        self.out(depth, (",\n" + " " * depth).join(items) + ";")
 
     def faceList(self, depth, faces):
         items = ["%d;%s;" % (len(f), ",".join(str(i) for i in f)) for f in faces]
-        self.out(depth, ",\n".join(items) + ";")
+        self.out(depth, (",\n" + " " * depth).join(items) + ";")
 
     def mesh(self, m, depth):
         d = depth + 1
@@ -106,7 +106,7 @@ class TextWriter:
         self.out(d, "MeshMaterialList {")
         self.out(d + 1, "%d;" % len(m.materials))
         self.out(d + 1, "%d;" % len(m.faceMaterials))
-        self.out(d + 1, ",\n".join(str(i) for i in m.faceMaterials) + ";")
+        self.out(d + 1, (",\n" + " " * (d + 1)).join(str(i) for i in m.faceMaterials) + ";")
         for mat in m.materials:
             self.material(mat, d + 1)
         self.out(d, "}")

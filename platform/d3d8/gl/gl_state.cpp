@@ -392,6 +392,15 @@ void GlStateCache::apply(const RenderState& state, uint32_t targetHeight, bool h
                 colorMask & 4 ? GL_TRUE : GL_FALSE, colorMask & 8 ? GL_TRUE : GL_FALSE);
   }
 
+  // A higher z bias draws nearer: one step of the depth buffer per unit, as GL's offset counts.
+  const DWORD zbias = rs[D3DRS_ZBIAS] > 16 ? 16 : rs[D3DRS_ZBIAS];
+  if (force || zbias != zbias_) {
+    const GLenum modes[3] = {GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT};
+    for (GLenum mode : modes) enable(mode, zbias != 0);
+    glPolygonOffset(0.0f, -static_cast<float>(zbias));
+    zbias_ = zbias;
+  }
+
   const DWORD clipPlanes = rs[D3DRS_CLIPPING] ? rs[D3DRS_CLIPPLANEENABLE] & 0x3F : 0;
   if (force || clipPlanes != clipPlanes_) {
     for (int i = 0; i < kRenderClipPlanes; ++i)

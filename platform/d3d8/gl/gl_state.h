@@ -1,6 +1,6 @@
 // Translation of the device's stored state into what the GL renderer sets: the uniform blocks of
 // the fixed-function program, and the GL pipeline state (depth, stencil, blend, cull, fill,
-// colour mask, viewport, clip planes), set only where it differs from what GL already has.
+// colour mask, z bias, viewport, clip planes), set only where it differs from what GL already has.
 #ifndef ZENTU_PLATFORM_D3D8_GL_GL_STATE_H
 #define ZENTU_PLATFORM_D3D8_GL_GL_STATE_H
 
@@ -39,7 +39,7 @@ class GlStateCache {
   GLenum stencilFunc_ = 0, stencilFail_ = 0, stencilZFail_ = 0, stencilPass_ = 0;
   GLint stencilRef_ = 0;
   GLuint stencilMask_ = 0, stencilWriteMask_ = 0;
-  DWORD colorMask_ = 0, clipPlanes_ = 0;
+  DWORD colorMask_ = 0, clipPlanes_ = 0, zbias_ = 0;
   GLint viewport_[4] = {};
   float depthRange_[2] = {};
   GLint scissorBox_[4] = {};

@@ -463,5 +463,16 @@ TEST_F(PrimitiveTypes, IndexedDrawFromClientMemory) {
   expectColorNear(capture().at(40, 16), 0, 0, 0, 0, "an index past the range drops the draw");
 }
 
+TEST_F(PipelineStates, ZBiasDrawsNearer) {
+  clear(0xFF000000);
+  drawQuad(0xFFFF0000);
+  state.renderStates[D3DRS_ZFUNC] = D3DCMP_LESS;
+  drawQuad(0xFF00FF00);
+  expectColorNear(capture().at(32, 32), 1, 0, 0, 0, "same depth, no bias: the first quad stays");
+  state.renderStates[D3DRS_ZBIAS] = 1;
+  drawQuad(0xFF0000FF);
+  expectColorNear(capture().at(32, 32), 0, 0, 1, 0, "biased: drawn in front");
+}
+
 }  // namespace
 }  // namespace zentu::test
