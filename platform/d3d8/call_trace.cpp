@@ -44,24 +44,28 @@ void TraceArgs::raw(const char* s) {
 }
 
 TraceArgs& TraceArgs::operator<<(uint32_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(int32_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(uint64_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(float v) {
+  if (!active_) return *this;
   separate();
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
@@ -70,6 +74,7 @@ TraceArgs& TraceArgs::operator<<(float v) {
 }
 
 TraceArgs& TraceArgs::operator<<(const void* p) {
+  if (!active_) return *this;
   separate();
   raw(p ? "object" : "null");
   return *this;
@@ -96,6 +101,7 @@ void appendVector(std::string& s, const D3DVECTOR& v) {
 }  // namespace
 
 TraceArgs& TraceArgs::operator<<(const D3DMATRIX* m) {
+  if (!active_) return *this;
   separate();
   if (!m) {
     raw("null");
@@ -106,6 +112,7 @@ TraceArgs& TraceArgs::operator<<(const D3DMATRIX* m) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DMATERIAL8* m) {
+  if (!active_) return *this;
   separate();
   if (!m) {
     raw("null");
@@ -121,6 +128,7 @@ TraceArgs& TraceArgs::operator<<(const D3DMATERIAL8* m) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DLIGHT8* l) {
+  if (!active_) return *this;
   separate();
   if (!l) {
     raw("null");
@@ -139,6 +147,7 @@ TraceArgs& TraceArgs::operator<<(const D3DLIGHT8* l) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DVIEWPORT8* v) {
+  if (!active_) return *this;
   separate();
   if (!v) {
     raw("null");
@@ -152,6 +161,7 @@ TraceArgs& TraceArgs::operator<<(const D3DVIEWPORT8* v) {
 }
 
 TraceArgs& TraceArgs::operator<<(const RECT* r) {
+  if (!active_) return *this;
   separate();
   if (!r) {
     raw("null");
