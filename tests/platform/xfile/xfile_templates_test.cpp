@@ -66,6 +66,23 @@ TEST_F(XFileTemplates, RegisteredSetsAreParsedOnceAndShared) {
   EXPECT_NE(skinAlone, skin);
   EXPECT_EQ(skinAlone->byName.size(), 6u);
 
+  // A set that declares a template again replaces it, in the set and over the base.
+  std::string again =
+      "xof 0303txt 0032\n"
+      "template Vector { <AAAAAAAA-0000-0000-0000-00000000000A> DWORD a; }\n"
+      "template Vector { <AAAAAAAA-0000-0000-0000-00000000000B> DWORD a; DWORD b; }\n";
+  std::shared_ptr<const xfile::TemplateTable> replaced;
+  ASSERT_EQ(xfile::registeredTable(standard, reinterpret_cast<const uint8_t*>(again.data()), again.size(),
+                                   &replaced),
+            S_OK);
+  standard.reset();
+  skin.reset();
+  const xfile::Template& vector = *replaced->byName.at("Vector");
+  EXPECT_EQ(vector.id.Data4[7], 0x0B);
+  EXPECT_EQ(vector.members.size(), 2u);
+  EXPECT_EQ(replaced->byName.size(), 35u);
+  standard = table(nullptr, kXTemplateSets[0]);
+
   std::string broken = "xof 0303txt 0032\ntemplate T { <AAAAAAAA-0000-0000-0000-000000000009> DWORD a";
   for (int i = 0; i < 2; ++i) {
     std::shared_ptr<const xfile::TemplateTable> out;
