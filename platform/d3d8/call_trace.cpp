@@ -56,24 +56,28 @@ void TraceArgs::raw(const char* s) {
 }
 
 TraceArgs& TraceArgs::operator<<(uint32_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(int32_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(uint64_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(float v) {
+  if (!active_) return *this;
   separate();
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
@@ -82,6 +86,7 @@ TraceArgs& TraceArgs::operator<<(float v) {
 }
 
 TraceArgs& TraceArgs::operator<<(const void* p) {
+  if (!active_) return *this;
   separate();
   raw(p ? "object" : "null");
   return *this;
@@ -108,6 +113,7 @@ void appendVector(std::string& s, const D3DVECTOR& v) {
 }  // namespace
 
 TraceArgs& TraceArgs::operator<<(const D3DMATRIX* m) {
+  if (!active_) return *this;
   separate();
   if (!m) {
     raw("null");
@@ -118,6 +124,7 @@ TraceArgs& TraceArgs::operator<<(const D3DMATRIX* m) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DMATERIAL8* m) {
+  if (!active_) return *this;
   separate();
   if (!m) {
     raw("null");
@@ -133,6 +140,7 @@ TraceArgs& TraceArgs::operator<<(const D3DMATERIAL8* m) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DLIGHT8* l) {
+  if (!active_) return *this;
   separate();
   if (!l) {
     raw("null");
@@ -151,6 +159,7 @@ TraceArgs& TraceArgs::operator<<(const D3DLIGHT8* l) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DVIEWPORT8* v) {
+  if (!active_) return *this;
   separate();
   if (!v) {
     raw("null");
@@ -164,6 +173,7 @@ TraceArgs& TraceArgs::operator<<(const D3DVIEWPORT8* v) {
 }
 
 TraceArgs& TraceArgs::operator<<(const RECT* r) {
+  if (!active_) return *this;
   separate();
   if (!r) {
     raw("null");

@@ -50,6 +50,8 @@ class TraceArgs {
  private:
   void separate();
   void raw(const char* s);
+  // Only a running trace reads the text, so without one nothing is formatted or allocated.
+  bool active_ = callTraceActive();
   std::string text_;
 };
 
