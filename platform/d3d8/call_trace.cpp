@@ -39,12 +39,18 @@ std::vector<TracedCall> CallTrace::callsOn(const void* object) const {
 
 void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result, const void* device) {
   if (!gInnermost) return;
-  gInnermost->calls_.push_back({std::string(method), std::move(args), result, device});
+  gInnermost->calls_.push_back({std::string(method), std::move(args), result, device, {}});
+}
+
+void attachTraceData(const void* data, size_t size) {
+  if (!gInnermost || gInnermost->calls_.empty()) return;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  gInnermost->calls_.back().data.assign(bytes, bytes + size);
 }
 
 void recordResourceLock(const void* object, std::string_view method, std::string&& args, HRESULT result) {
   if (!gInnermost || !gInnermost->locks_) return;
-  gInnermost->calls_.push_back({std::string(method), std::move(args), result, object});
+  gInnermost->calls_.push_back({std::string(method), std::move(args), result, object, {}});
 }
 
 void TraceArgs::separate() {

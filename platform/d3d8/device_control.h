@@ -93,6 +93,7 @@ struct TracedCall {
   std::string args;    // "137, 1"
   HRESULT result;
   const void* object = nullptr;  // the interface called: the device, a surface or a volume
+  std::vector<uint8_t> data;     // DrawPrimitiveUP: a copy of the vertices handed over
   std::string text() const;      // "SetRenderState(137, 1)"
 };
 
@@ -116,6 +117,7 @@ class CallTrace {
  private:
   friend void recordDeviceCall(std::string_view, std::string&&, HRESULT, const void*);
   friend void recordResourceLock(const void*, std::string_view, std::string&&, HRESULT);
+  friend void attachTraceData(const void*, size_t);
   std::vector<TracedCall> calls_;
   CallTrace* outer_;
   bool locks_;

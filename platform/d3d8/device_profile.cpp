@@ -166,6 +166,8 @@ std::vector<DeviceProfile> makeProfiles() {
     p.index32 = false;
   }
   variant("novcache").vertexCache = VertexCacheAnswer::kSFalse;
+  variant("vcachefails").vertexCache = VertexCacheAnswer::kFail;
+  variant("vcachestrips").vertexCacheRecord.OptMethod = 0;  // a cache that asks for strip order
   {
     DeviceProfile& p = variant("vendor1002");
     p.vendorId = 0x1002;

@@ -1,4 +1,5 @@
 // D3DXComputeNormals with and without adjacency.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -112,6 +113,8 @@ TEST_F(Normals, NoExceptionAndNoCopyOfTheFacesUnderAnAddressSpaceCap) {
   mesh->UnlockIndexBuffer();
   std::vector<DWORD> adjacency(3 * kFaces, 0xFFFFFFFFu);
   auto capAddressSpace = [] {
+    // Large blocks are mapped afresh, so the cap applies to them and not to heap the device freed.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     long pages = 0;
     FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(3);
