@@ -1,5 +1,4 @@
 // D3DXComputeNormals with and without adjacency.
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -103,6 +102,8 @@ TEST_F(Normals, ThirtyTwoBitMesh) {
 // without any allocation (faces are read from the index buffer as they are), and with adjacency the
 // representatives that do not fit give E_OUTOFMEMORY: nothing is thrown out of the call.
 TEST_F(Normals, NoExceptionAndNoCopyOfTheFacesUnderAnAddressSpaceCap) {
+  // The children start afresh: memory that earlier tests freed would otherwise lie inside the cap.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   constexpr DWORD kFaces = 400000, kVertices = 3 * kFaces;
   ID3DXMesh* mesh = nullptr;
   ASSERT_EQ(D3DXCreateMeshFVF(kFaces, kVertices, D3DXMESH_32BIT | D3DXMESH_SYSTEMMEM, kFvf, device, &mesh),
@@ -113,8 +114,6 @@ TEST_F(Normals, NoExceptionAndNoCopyOfTheFacesUnderAnAddressSpaceCap) {
   mesh->UnlockIndexBuffer();
   std::vector<DWORD> adjacency(3 * kFaces, 0xFFFFFFFFu);
   auto capAddressSpace = [] {
-    // Large blocks are mapped afresh, so the cap applies to them and not to heap the device freed.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     long pages = 0;
     FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(3);
