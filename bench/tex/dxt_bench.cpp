@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ Picture LoadPhoto(const char* file) {
   return p;
 }
 
-// A diagonal colour gradient with alpha rising from left to right.
+// A diagonal colour gradient with an alpha ramp across it (a sawtooth where it passes 255).
 Picture Gradient() {
   Picture p;
   p.name = "gradient+alpha ramp";
@@ -70,7 +71,7 @@ Picture Gradient() {
       q[0] = static_cast<uint8_t>(x / 2);
       q[1] = static_cast<uint8_t>(y / 2);
       q[2] = static_cast<uint8_t>(255 - (x + y) / 4);
-      q[3] = static_cast<uint8_t>(x / 2);
+      q[3] = static_cast<uint8_t>((3 * x + 5 * y) / 4);  // a diagonal ramp, repeating every 256 levels
     }
   return p;
 }
@@ -134,7 +135,18 @@ void Encode(const Picture& p, Codec codec, Format format, uint8_t* out) {
     }
 }
 
-void Measure(benchmark::State& state, const Picture* p, Codec codec, Format format) {
+// DXT1 keeps no alpha beyond a cut-out: it is measured on the picture made opaque.
+const Picture& Opaque(const Picture& p) {
+  static std::vector<std::unique_ptr<Picture>> copies;
+  for (const auto& c : copies)
+    if (c->name == p.name) return *c;
+  copies.push_back(std::make_unique<Picture>(p));
+  for (size_t i = 3; i < copies.back()->rgba.size(); i += 4) copies.back()->rgba[i] = 255;
+  return *copies.back();
+}
+
+void Measure(benchmark::State& state, const Picture* picture, Codec codec, Format format) {
+  const Picture* p = format == Format::kDxt1 ? &Opaque(*picture) : picture;
   std::vector<uint8_t> blocks(static_cast<size_t>(p->w / 4) * (p->h / 4) * BlockBytes(format));
   for (auto _ : state) {
     Encode(*p, codec, format, blocks.data());
@@ -149,7 +161,6 @@ void Measure(benchmark::State& state, const Picture* p, Codec codec, Format form
       const double d = static_cast<double>(back[i + c]) - p->rgba[i + c];
       rgb += d * d;
     }
-    // DXT1 carries no alpha for opaque pictures; its alpha is not measured.
     const double d = static_cast<double>(back[i + 3]) - p->rgba[i + 3];
     alpha += d * d;
   }

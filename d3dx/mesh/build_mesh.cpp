@@ -7,6 +7,7 @@
 
 #include "d3dx/mesh/build_mesh.h"
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/refusal.h"
 
 namespace zentu {
 
@@ -82,24 +83,30 @@ HRESULT checkRecords(const std::vector<LoadFace>& faces, const std::vector<LoadV
                      const std::vector<DWORD>* fileAdjacency) {
   size_t count = vertices.size(), faceCount = faces.size();
   // Every corner may split once: the grown vertex count must still fit the index type.
-  if (count + 3 * faceCount >= kNone) return D3DXERR_INVALIDDATA;
+  if (count + 3 * faceCount >= kNone) return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshTooManyTriangles);
   for (const LoadVertex& v : vertices)
-    if (v.baseVertex >= count || v.next >= count) return D3DXERR_INVALIDDATA;
+    if (v.baseVertex >= count || v.next >= count)
+      return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshRecordsInconsistent);
   for (const LoadFace& f : faces)
     if (!dropped(f) && (f.indices[0] >= count || f.indices[1] >= count || f.indices[2] >= count))
-      return D3DXERR_INVALIDDATA;
+      return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshRecordsInconsistent);
   for (const LoadCorner& c : corners)
-    if (c.vertex >= count || c.face >= faceCount) return D3DXERR_INVALIDDATA;
+    if (c.vertex >= count || c.face >= faceCount)
+      return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshRecordsInconsistent);
   if (fvfData) {
-    if (!fvfHasPosition(fvfData->fvf) || (fvfData->fvf & D3DFVF_PSIZE)) return D3DXERR_INVALIDDATA;
+    if (!fvfHasPosition(fvfData->fvf) || (fvfData->fvf & D3DFVF_PSIZE))
+      return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshFvfDataFormat);
     size_t need = fvfDataDwords(fvfData->fvf), stride = fvfData->bytesPerVertex / 4, last = 0;
     for (const LoadVertex& v : vertices) last = std::max<size_t>(last, v.fileIndex);
-    if (stride < need || stride * last + need > fvfData->data.size()) return D3DXERR_INVALIDDATA;
+    if (stride < need || stride * last + need > fvfData->data.size())
+      return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshFvfDataShort);
   }
   if (fileAdjacency) {
-    if (fileAdjacency->size() != 3 * faceCount) return D3DXERR_INVALIDDATA;
+    if (fileAdjacency->size() != 3 * faceCount)
+      return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshChildCountMismatch);
     for (DWORD neighbour : *fileAdjacency)
-      if (neighbour != kNone && neighbour >= faceCount) return D3DXERR_INVALIDDATA;
+      if (neighbour != kNone && neighbour >= faceCount)
+        return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshAdjacencyPastFaces);
   }
   return D3D_OK;
 }

@@ -5,6 +5,12 @@
 
 namespace zentu {
 
+void FaceGraph::Reserve(DWORD numFaces) {
+  count_.reserve(numFaces);
+  prev_.reserve(numFaces);
+  next_.reserve(numFaces);
+}
+
 void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
   local_ = local;
   count_.assign(numFaces, 0);

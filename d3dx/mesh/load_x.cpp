@@ -128,7 +128,7 @@ HRESULT loadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDev
     result.materials.Reset(materials);
     if (FAILED(hr)) return hr;
   }
-  if (!result.mesh.Get()) return E_FAIL;
+  if (!result.mesh.Get()) return Refuse(E_FAIL, Refusal::XNoMesh);
   if (result.numMaterials == 0) {
     D3DXMATERIAL standIn = {};
     standIn.MatD3D.Diffuse = {0.5f, 0.5f, 0.5f, 0};
@@ -187,7 +187,7 @@ HRESULT LoadNode(IDirectXFileData* object, D3DXMATRIX& matrix, DWORD options, ID
     void* data = nullptr;
     hr = object->GetData(nullptr, &size, &data);
     if (FAILED(hr)) return hr;
-    if (!data || size < sizeof(D3DXMATRIX)) return E_FAIL;
+    if (!data || size < sizeof(D3DXMATRIX)) return Refuse(E_FAIL, Refusal::MeshTruncated);
     D3DXMATRIX m;
     std::memcpy(&m, data, sizeof m);
     D3DXMatrixMultiply(&matrix, &m, &matrix);
@@ -214,7 +214,7 @@ HRESULT D3DXLoadMeshFromX(LPSTR pFilename, DWORD Options, LPDIRECT3DDEVICE8 pDev
                           LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials,
                           LPD3DXMESH* ppMesh) {
   if (!ppMesh || !pFilename) return D3DERR_INVALIDCALL;
-  zentu::RefusalSource source(pFilename);
+  const zentu::RefusalSource source(pFilename);
   return zentu::loadFrom(pFilename, DXFILELOAD_FROMFILE, Options, pDevice, ppAdjacency, ppMaterials,
                          pNumMaterials, ppMesh);
 }

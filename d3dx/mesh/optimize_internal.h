@@ -44,7 +44,7 @@ template <class Get, class Set>
 void PermuteInPlace(DWORD count, const DWORD* newPos, std::vector<bool>& done, Get get, Set set) {
   done.assign(count, false);
   for (DWORD start = 0; start < count; ++start) {
-    if (done[start]) continue;
+    if (done[start] || newPos[start] == start) continue;
     auto carry = get(start);
     DWORD j = newPos[start];
     while (j != start) {
@@ -63,6 +63,8 @@ void PermuteInPlace(DWORD count, const DWORD* newPos, std::vector<bool>& done, G
 // least connected face is found in constant time. Faces are numbered from 0 within the subset.
 class FaceGraph {
  public:
+  // Room for subsets of up to `numFaces` faces, so that Reset allocates nothing.
+  void Reserve(DWORD numFaces);
   // `local`: three neighbours per face (kNone for none), symmetric.
   void Reset(DWORD numFaces, const DWORD* local);
   // The head of the first non-empty list in the order 0, 1, 2, 3 unvisited neighbours; kNone when
@@ -115,6 +117,8 @@ size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size);
 
 // The reorder of every subset: for each face below `keptFaces`, `newPos` receives its new place.
 // `faceOld`/`faceNew` relate current and source faces; `adjacency` is the source adjacency.
+// `newPos` may be `faceOld` itself: a subset's entries are read before they are written, and
+// nothing is allocated after the first write.
 struct ReorderInput {
   const DWORD* adjacency = nullptr;
   DWORD sourceFaces = 0;

@@ -21,7 +21,7 @@ void PermuteVertices(BYTE* data, UINT size, DWORD count, const DWORD* newPos, st
   BYTE* held = carry;
   BYTE* next = carry + size;
   for (DWORD start = 0; start < count; ++start) {
-    if (done[start]) continue;
+    if (done[start] || newPos[start] == start) continue;
     std::memcpy(held, data + size_t(start) * size, size);
     for (DWORD j = newPos[start]; j != start; j = newPos[j]) {
       std::memcpy(next, data + size_t(j) * size, size);
@@ -193,6 +193,7 @@ void Pipeline<Index>::Apply() {
     for (int k = 0; k < 3; ++k) c[k] = Index(vertexNew_[c[k]]);
   }
   PermuteFaces(plan_.faceNew.data());
+  std::vector<DWORD>().swap(vertexNew_);  // vertexOld_ says it all from here on
   m_.numFaces = plan_.keptFaces;
   if (plan_.sorted) {
     m_.attributeTable.swap(plan_.table);
@@ -216,30 +217,27 @@ HRESULT Pipeline<Index>::Reorder() {
   in.cacheSize = m_.vertexCacheSize;
   in.cacheMagic = m_.vertexCacheMagic;
   in.vertexCache = (flags_ & D3DXMESHOPT_VERTEXCACHE) && in.cacheSize != 0;
-  std::vector<DWORD> newPos(numFaces_);
-  for (DWORD f = keptFaces; f < numFaces_; ++f) newPos[f] = f;
+  // The new places take faceOld_'s room (see ReorderSubsets); faceOld_ is rebuilt from faceNew.
+  DWORD* newPos = faceOld_.data();
   DWORD misses = 0;
-  ReorderSubsets<Index>(indices_, in, misses, newPos.data());
+  ReorderSubsets<Index>(indices_, in, misses, newPos);
+  for (DWORD f = keptFaces; f < numFaces_; ++f) newPos[f] = f;
 
-  PermuteFaces(newPos.data());
-  PermuteInPlace(
-      numFaces_, newPos.data(), done_, [&](DWORD i) { return faceOld_[i]; },
-      [&](DWORD i, DWORD v) { faceOld_[i] = v; });
+  PermuteFaces(newPos);
   for (DWORD& f : plan_.faceNew) f = newPos[f];
+  for (DWORD s = 0; s < numFaces_; ++s) faceOld_[plan_.faceNew[s]] = s;
   if (IgnoreVerts()) return D3D_OK;
 
   // Vertices in the order the reordered faces first use them; the unused slots stay last.
-  std::vector<DWORD> firstUse(plan_.slots, kNone);
+  std::vector<DWORD> firstUse(plan_.slots, kNone), vertexOld(plan_.slots);
   DWORD next = 0;
   for (size_t i = 0; i < size_t(keptFaces) * 3; ++i)
     if (firstUse[indices_[i]] == kNone) firstUse[indices_[i]] = next++;
   for (DWORD& v : firstUse)
     if (v == kNone) v = next++;
   RewriteIndices(firstUse.data());
-  PermuteInPlace(
-      plan_.slots, firstUse.data(), done_, [&](DWORD i) { return vertexOld_[i]; },
-      [&](DWORD i, DWORD v) { vertexOld_[i] = v; });
-  for (DWORD& v : vertexNew_) v = firstUse[v];
+  for (DWORD v = 0; v < plan_.slots; ++v) vertexOld[firstUse[v]] = vertexOld_[v];
+  vertexOld_.swap(vertexOld);
   return D3D_OK;
 }
 
@@ -251,9 +249,14 @@ HRESULT Pipeline<Index>::WriteVertices() {
   if (req_.ownVertices && plan_.copyOf.empty()) {
     // Same slots, new places: permute in place.
     if (!m_.vertexBuffer || numVertices_ == 0) return D3D_OK;
+    std::vector<DWORD> move(numVertices_, kNone);  // source vertex -> new slot; dropped ones last
+    for (DWORD i = 0; i < plan_.keptVertices; ++i) move[vertexOld_[i]] = i;
+    DWORD next = plan_.keptVertices;
+    for (DWORD& to : move)
+      if (to == kNone) to = next++;
     BYTE* data = nullptr;
     if (FAILED(hr = m_.LockVertexBuffer(0, &data))) return hr;
-    PermuteVertices(data, size, numVertices_, vertexNew_.data(), done_, carry_.data());
+    PermuteVertices(data, size, numVertices_, move.data(), done_, carry_.data());
     m_.numVertices = plan_.keptVertices;
     return m_.UnlockVertexBuffer();
   }

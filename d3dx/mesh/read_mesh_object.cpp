@@ -13,6 +13,7 @@
 #include "d3dx/mesh/build_mesh.h"
 #include "d3dx/mesh/load_x.h"
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/refusal.h"
 
 namespace zentu {
 namespace {
@@ -135,15 +136,16 @@ struct MeshRead {
 // The Mesh block: vertices and polygons, triangulated in one pass that checks each polygon's count
 // against the bytes left before reading it.
 HRESULT readGeometry(const Block& b, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return E_FAIL;
+  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD nV = b.dword(0);
   if (nV == 0) return D3DXERR_LOADEDMESHASNODATA;
   size_t at = 0;
-  if (!b.has(4, nV, 12) || !CheckedAdd(4, size_t(nV) * 12, at) || !b.has(at, 1, 4)) return E_FAIL;
+  if (!b.has(4, nV, 12) || !CheckedAdd(4, size_t(nV) * 12, at) || !b.has(at, 1, 4))
+    return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD nF = b.dword(at);
   if (nF == 0) return D3DXERR_LOADEDMESHASNODATA;
   at += 4;
-  if (!b.has(at, nF, 4)) return E_FAIL;
+  if (!b.has(at, nF, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
 
   m.faceFirstTriangle.resize(size_t(nF) + 1);
   m.faceCorners.resize(nF);
@@ -154,24 +156,26 @@ HRESULT readGeometry(const Block& b, MeshRead& m) {
   const BYTE* p = b.bytes + at;
   const BYTE* end = b.end();
   for (DWORD f = 0; f < nF; ++f) {
-    if (!dwordsFit(p, end, 1)) return E_FAIL;
+    if (!dwordsFit(p, end, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
     DWORD n = load32(p);
-    if (n < 3 || !dwordsFit(p + 4, end, n)) return E_FAIL;
+    if (n < 3) return Refuse(E_FAIL, Refusal::MeshFaceUnderThreeCorners);
+    if (!dwordsFit(p + 4, end, n)) return Refuse(E_FAIL, Refusal::MeshTruncated);
     cornersAt[f] = DWORD(p - b.bytes);
     firstTriangle[f] = DWORD(faces.size());
     const BYTE* index = p + 4;
     DWORD first = load32(index), previous = load32(index + 4);
-    if (first >= nV || previous >= nV) return E_FAIL;
+    if (first >= nV || previous >= nV) return Refuse(E_FAIL, Refusal::MeshFaceIndexPastVertices);
     for (DWORD k = 2; k < n; ++k) {
       DWORD next = load32(index + 4 * size_t(k));
-      if (next >= nV) return E_FAIL;
+      if (next >= nV) return Refuse(E_FAIL, Refusal::MeshFaceIndexPastVertices);
       LoadFace& face = faces.emplace_back();
       face.indices[0] = first, face.indices[1] = previous, face.indices[2] = next;
       previous = next;
     }
     p = index + 4 * size_t(n);
   }
-  if (p != end || faces.size() >= kNone) return E_FAIL;
+  if (p != end) return Refuse(E_FAIL, Refusal::MeshTrailingData);
+  if (faces.size() >= kNone) return Refuse(E_FAIL, Refusal::MeshTooManyTriangles);
   firstTriangle[nF] = DWORD(faces.size());
   m.numFileVertices = nV;
   m.numFileFaces = nF;
@@ -180,9 +184,10 @@ HRESULT readGeometry(const Block& b, MeshRead& m) {
 }
 
 HRESULT readTexCoords(const Block& b, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return E_FAIL;
+  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD n = b.dword(0);
-  if (n != m.numFileVertices || !b.has(4, n, 8)) return E_FAIL;
+  if (n != m.numFileVertices) return Refuse(E_FAIL, Refusal::MeshChildCountMismatch);
+  if (!b.has(4, n, 8)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   for (DWORD i = 0; i < n; ++i) std::memcpy(m.vertices[i].texCoord, b.bytes + 4 + size_t(i) * 8, 8);
   m.hasTexCoords = true;
   return D3D_OK;
@@ -196,13 +201,13 @@ float quantize(float c) {
 }
 
 HRESULT readColors(const Block& b, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return E_FAIL;
+  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD n = b.dword(0);
-  if (!b.has(4, n, 20)) return E_FAIL;
+  if (!b.has(4, n, 20)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   for (DWORD i = 0; i < n; ++i) {
     size_t entry = 4 + size_t(i) * 20;
     DWORD index = b.dword(entry);
-    if (index >= m.numFileVertices) return E_FAIL;
+    if (index >= m.numFileVertices) return Refuse(E_FAIL, Refusal::MeshColorIndexPastVertices);
     for (int c = 0; c < 4; ++c) m.vertices[index].color[c] = quantize(b.real(entry + 4 + 4 * size_t(c)));
   }
   m.hasColors = true;
@@ -219,11 +224,12 @@ void addCorner(std::vector<LoadCorner>& corners, DWORD vertex, DWORD triangle, c
 }
 
 HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return E_FAIL;
+  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD nNormals = b.dword(0);
   size_t at = 0;
-  if (!b.has(4, nNormals, 12) || !CheckedAdd(4, size_t(nNormals) * 12, at) || !b.has(at, 1, 4)) return E_FAIL;
-  if (b.dword(at) != m.numFileFaces) return E_FAIL;
+  if (!b.has(4, nNormals, 12) || !CheckedAdd(4, size_t(nNormals) * 12, at) || !b.has(at, 1, 4))
+    return Refuse(E_FAIL, Refusal::MeshTruncated);
+  if (b.dword(at) != m.numFileFaces) return Refuse(E_FAIL, Refusal::MeshChildCountMismatch);
   const BYTE* normals = b.bytes + 4;
   const BYTE* p = b.bytes + at + 4;
   const BYTE* end = b.end();
@@ -233,14 +239,16 @@ HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
   const DWORD* cornersAt = m.faceCorners.data();
   const DWORD* firstTriangle = m.faceFirstTriangle.data();
   for (DWORD f = 0; f < m.numFileFaces; ++f) {
-    if (!dwordsFit(p, end, 1)) return E_FAIL;
+    if (!dwordsFit(p, end, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
     DWORD n = load32(p);
     const BYTE* meshFace = mesh.bytes + cornersAt[f];
-    if (n < 3 || n != load32(meshFace) || !dwordsFit(p + 4, end, n)) return E_FAIL;
+    if (n < 3 || n != load32(meshFace)) return Refuse(E_FAIL, Refusal::MeshNormalFaceMismatch);
+    if (!dwordsFit(p + 4, end, n)) return Refuse(E_FAIL, Refusal::MeshTruncated);
     const BYTE* normalIndex = p + 4;
     const BYTE* vertexIndex = meshFace + 4;
     for (DWORD j = 0; j < n; ++j)
-      if (load32(normalIndex + 4 * size_t(j)) >= nNormals) return E_FAIL;
+      if (load32(normalIndex + 4 * size_t(j)) >= nNormals)
+        return Refuse(E_FAIL, Refusal::MeshNormalIndexPastNormals);
     auto normalOf = [&](DWORD j) { return normals + size_t(load32(normalIndex + 4 * size_t(j))) * 12; };
     // Fans around the first corner, as the polygon was triangulated.
     DWORD first = load32(vertexIndex), triangle = firstTriangle[f];
@@ -258,16 +266,17 @@ HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
 }
 
 HRESULT readDuplication(const Block& b, MeshRead& m) {
-  if (!b.has(0, 2, 4)) return E_FAIL;
+  if (!b.has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD nIndices = b.dword(0), nOriginal = b.dword(4);
-  if (nIndices != m.numFileVertices || nOriginal > nIndices) return D3DERR_INVALIDCALL;
-  if (!b.has(8, nIndices, 4)) return E_FAIL;
+  if (nIndices != m.numFileVertices || nOriginal > nIndices)
+    return Refuse(D3DERR_INVALIDCALL, Refusal::MeshChildCountMismatch);
+  if (!b.has(8, nIndices, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   std::vector<LoadVertex>& v = m.vertices;
   // A later object replaces the rings of an earlier one.
   for (DWORD i = 0; i < nIndices; ++i) v[i].baseVertex = v[i].next = i;
   for (DWORD i = 0; i < nIndices; ++i) {
     DWORD base = b.dword(8 + 4 * size_t(i));
-    if (base >= nIndices) return E_FAIL;
+    if (base >= nIndices) return Refuse(E_FAIL, Refusal::MeshDuplicateIndexPastVertices);
     v[i].baseVertex = base;
     if (base != i) {
       v[i].next = v[base].next;
@@ -275,16 +284,17 @@ HRESULT readDuplication(const Block& b, MeshRead& m) {
     }
   }
   for (DWORD i = 0; i < nIndices; ++i)
-    if (v[v[i].baseVertex].baseVertex != v[i].baseVertex) return D3DERR_INVALIDCALL;
+    if (v[v[i].baseVertex].baseVertex != v[i].baseVertex)
+      return Refuse(D3DERR_INVALIDCALL, Refusal::MeshDuplicateChain);
   m.hasDuplication = true;
   return D3D_OK;
 }
 
 HRESULT readAdjacency(const Block& b, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return E_FAIL;
+  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD n = b.dword(0);
-  if (size_t(n) != 3 * m.faces.size()) return D3DERR_INVALIDCALL;
-  if (!b.has(4, n, 4)) return E_FAIL;
+  if (size_t(n) != 3 * m.faces.size()) return Refuse(D3DERR_INVALIDCALL, Refusal::MeshChildCountMismatch);
+  if (!b.has(4, n, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   m.adjacency.resize(n);
   if (n) std::memcpy(m.adjacency.data(), b.bytes + 4, size_t(n) * 4);
   m.hasAdjacency = true;
@@ -292,9 +302,9 @@ HRESULT readAdjacency(const Block& b, MeshRead& m) {
 }
 
 HRESULT readFvfData(const Block& b, MeshRead& m) {
-  if (!b.has(0, 2, 4)) return E_FAIL;
+  if (!b.has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD nDWords = b.dword(4);
-  if (!b.has(8, nDWords, 4)) return E_FAIL;
+  if (!b.has(8, nDWords, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   m.fvfData = FvfDataRecord();
   m.fvfData.fvf = b.dword(0);
   m.fvfData.bytesPerVertex = UINT(size_t(nDWords) * 4 / m.numFileVertices);
@@ -316,7 +326,8 @@ HRESULT readMaterial(IDirectXFileData* object, D3DXMATERIAL& material, std::stri
   hr = blockOf(object, b);
   if (FAILED(hr)) return hr;
   // A reference may name an object of any type; only a Material can be read as one.
-  if (!type || *type != TID_D3DRMMaterial || !b.has(0, kMaterialBytes, 1)) return E_FAIL;
+  if (!type || *type != TID_D3DRMMaterial) return Refuse(E_FAIL, Refusal::MeshMaterialNotAMaterial);
+  if (!b.has(0, kMaterialBytes, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   D3DMATERIAL8& mat = material.MatD3D;
   mat.Diffuse = {b.real(0), b.real(4), b.real(8), b.real(12)};
   mat.Power = b.real(16);
@@ -331,7 +342,7 @@ HRESULT readMaterial(IDirectXFileData* object, D3DXMATERIAL& material, std::stri
     Block name;
     childHr = blockOf(child, name);
     if (FAILED(childHr)) return childHr;
-    if (!name.has(0, 1, sizeof(const char*))) return E_FAIL;
+    if (!name.has(0, 1, sizeof(const char*))) return Refuse(E_FAIL, Refusal::MeshTruncated);
     const char* text = nullptr;
     std::memcpy(&text, name.bytes, sizeof text);
     hasTextureName = text != nullptr;
@@ -341,19 +352,20 @@ HRESULT readMaterial(IDirectXFileData* object, D3DXMATERIAL& material, std::stri
 }
 
 HRESULT readMaterialList(IDirectXFileData* object, const Block& b, MeshRead& m) {
-  if (!b.has(0, 2, 4)) return E_FAIL;
+  if (!b.has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   DWORD nMaterials = b.dword(0), nFaceIndexes = b.dword(4);
   if (nMaterials == 0) return D3D_OK;
   // More face indexes than faces cannot be meant for this mesh.
-  if (nFaceIndexes > m.numFileFaces) return D3DXERR_INVALIDDATA;
-  if (!b.has(8, nFaceIndexes, 4)) return E_FAIL;
+  if (nFaceIndexes > m.numFileFaces)
+    return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshMaterialListTooManyFaces);
+  if (!b.has(8, nFaceIndexes, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   const BYTE* faceMaterial = b.bytes + 8;
   const DWORD* firstTriangle = m.faceFirstTriangle.data();
   LoadFace* faces = m.faces.data();
   // The attribute is set in the same pass: should the list's materials fail, the whole mesh does.
   for (DWORD f = 0; f < m.numFileFaces; ++f) {
     DWORD material = f < nFaceIndexes ? load32(faceMaterial + 4 * size_t(f)) : 0;
-    if (material >= nMaterials) return E_FAIL;
+    if (material >= nMaterials) return Refuse(E_FAIL, Refusal::MeshMaterialIndexPastMaterials);
     for (DWORD t = firstTriangle[f]; t < firstTriangle[f + 1]; ++t) {
       faces[t].materialIndex = faces[t].attribId = material;
       faces[t].flags |= kFaceHasMaterial;
@@ -364,14 +376,14 @@ HRESULT readMaterialList(IDirectXFileData* object, const Block& b, MeshRead& m) 
   std::vector<std::string> names;
   std::vector<char> hasNames;
   HRESULT hr = forEachChild(object, true, [&](IDirectXFileData* child) -> HRESULT {
-    if (materials.size() == nMaterials) return E_FAIL;
+    if (materials.size() == nMaterials) return Refuse(E_FAIL, Refusal::MeshMaterialCountMismatch);
     materials.push_back(D3DXMATERIAL());
     names.emplace_back();
     hasNames.push_back(0);
     return readMaterial(child, materials.back(), names.back(), hasNames.back());
   });
   if (FAILED(hr)) return hr;
-  if (materials.size() != nMaterials) return E_FAIL;
+  if (materials.size() != nMaterials) return Refuse(E_FAIL, Refusal::MeshMaterialCountMismatch);
   m.materials.swap(materials);
   m.textureNames.swap(names);
   m.hasTextureName.swap(hasNames);
@@ -403,7 +415,8 @@ HRESULT vertexFormat(const MeshRead& m, DWORD& fvf) {
   if (m.hasNormals) fvf |= D3DFVF_NORMAL;
   if (m.hasColors) fvf |= D3DFVF_DIFFUSE;
   if (m.hasTexCoords) {
-    if (((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) >= 8) return D3DERR_INVALIDCALL;
+    if (((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) >= 8)
+      return Refuse(D3DERR_INVALIDCALL, Refusal::MeshTooManyTextureSets);
     // The file's coordinates become set 0; the sets of the format (with their sizes) move up one.
     fvf = ((fvf & 0xFFFF0000) << 2) | ((fvf & 0xFFFF) + 0x100);
   }

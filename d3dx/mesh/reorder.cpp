@@ -45,6 +45,8 @@ void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses,
   std::vector<DWORD> local(size_t(largest) * 3);
   FaceGraph graph;
   CacheSimulator cache;
+  graph.Reserve(largest);
+  cache.Reset(in.cacheSize);
   int64_t budget = int64_t(in.cacheSize) - int64_t(in.cacheMagic);
   for (const D3DXATTRIBUTERANGE& r : *in.table) {
     if (r.FaceCount == 0) continue;

@@ -56,7 +56,7 @@ inline float Dot(WeightedColor p, WeightedColor q) {
 // Spreads the error of texel i to the texels not yet visited: 7/16 right, 3/16 below left,
 // 5/16 below, 1/16 below right, none past the block's edges.
 template <class T>
-void Diffuse(T* errors, unsigned i, T e) {
+__attribute__((always_inline)) inline void Diffuse(T* errors, unsigned i, T e) {
   const unsigned column = i & 3, row = i >> 2;
   if (column < 3) errors[i + 1] = errors[i + 1] + e * (7.0f / 16.0f);
   if (row < 3) {

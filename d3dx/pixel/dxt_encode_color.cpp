@@ -4,6 +4,10 @@
 
 #include <cfloat>
 
+#if !defined(ZENTU_NO_SIMD) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "d3dx/pixel/dxt_constants.h"
 
 namespace zentu {
@@ -21,6 +25,49 @@ struct PositionWeights {
 constexpr PositionWeights kFourColors = {{1.0f, kTwoThirds, kOneThird, 0.0f},
                                          {0.0f, kOneThird, kTwoThirds, 1.0f}};
 constexpr PositionWeights kThreeColors = {{1.0f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f, 0.0f}};
+
+struct Channels {
+  alignas(16) float r[kBlockTexels], g[kBlockTexels], b[kBlockTexels];
+};
+
+void SplitChannels(const WeightedColor* colors, Channels* out) {
+  for (unsigned i = 0; i < kBlockTexels; ++i)
+    out->r[i] = colors[i].r, out->g[i] = colors[i].g, out->b[i] = colors[i].b;
+}
+
+// The palette position nearest each colour along the line from e0 with `step` per position:
+// t = (g - e0.g) step.g + (r - e0.r) step.r + (b - e0.b) step.b, `top` from `last` on, else the
+// level of t, never below 0. Four texels at a time where the processor allows; every lane does the
+// same single-precision operations in the same order as the scalar form.
+void NearestPositions(const Channels& c, const WeightedColor& e0, const WeightedColor& step, float last,
+                      int32_t top, int32_t* out) {
+#if !defined(ZENTU_NO_SIMD) && defined(__SSE2__)
+  const __m128 e0r = _mm_set1_ps(e0.r), e0g = _mm_set1_ps(e0.g), e0b = _mm_set1_ps(e0.b);
+  const __m128 sr = _mm_set1_ps(step.r), sg = _mm_set1_ps(step.g), sb = _mm_set1_ps(step.b);
+  const __m128 lastV = _mm_set1_ps(last), half = _mm_set1_ps(0.5f);
+  const __m128i topV = _mm_set1_epi32(top), zero = _mm_setzero_si128();
+  for (unsigned i = 0; i < kBlockTexels; i += 4) {
+    __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.g + i), e0g), sg);
+    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.r + i), e0r), sr));
+    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.b + i), e0b), sb));
+    // Conversions of NaN or values beyond the 32-bit range give INT32_MIN, which the floor at 0
+    // turns into 0, as the scalar level does.
+    __m128i k = _mm_cvttps_epi32(_mm_add_ps(t, half));
+    const __m128i atTop = _mm_castps_si128(_mm_cmpge_ps(t, lastV));
+    k = _mm_or_si128(_mm_and_si128(atTop, topV), _mm_andnot_si128(atTop, k));
+    k = _mm_andnot_si128(_mm_cmplt_epi32(k, zero), k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), k);
+  }
+#else
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    float t = (c.g[i] - e0.g) * step.g;
+    t = t + (c.r[i] - e0.r) * step.r;
+    t = t + (c.b[i] - e0.b) * step.b;
+    int32_t k = t >= last ? top : Level(t, 1.0f);
+    out[i] = k < 0 ? 0 : k;
+  }
+#endif
+}
 
 WeightedColor Weighted(const FloatPixel& p) {
   return WeightedColor{p.r, p.g, p.b} * kWeights;
@@ -75,6 +122,16 @@ void FitColorEndpoints(const WeightedColor* colors, unsigned count, WeightedColo
 
   WeightedColor e0 = lo, e1 = hi;
   const float last = static_cast<float>(count - 1);
+  // Per position: the squared weights and the weights over 8 that the sums take.
+  float a0Step[4], a1Step[4], g0Scale[4], g1Scale[4];
+  for (unsigned k = 0; k < count; ++k) {
+    a0Step[k] = pw.w0[k] * pw.w0[k] / 8.0f;
+    a1Step[k] = pw.w1[k] * pw.w1[k] / 8.0f;
+    g0Scale[k] = pw.w0[k] / 8.0f;
+    g1Scale[k] = pw.w1[k] / 8.0f;
+  }
+  Channels channels;
+  SplitChannels(colors, &channels);
   for (int round = 0; round < 8; ++round) {
     WeightedColor palette[4];
     for (unsigned k = 0; k < count; ++k) palette[k] = e0 * pw.w0[k] + e1 * pw.w1[k];
@@ -82,20 +139,17 @@ void FitColorEndpoints(const WeightedColor* colors, unsigned count, WeightedColo
     const float dd = Dot(d, d);
     if (dd < kShortLength) break;
     const WeightedColor step = {d.r * last / dd, d.g * last / dd, d.b * last / dd};
+    int32_t positions[kBlockTexels];
+    NearestPositions(channels, e0, step, last, static_cast<int32_t>(count - 1), positions);
     float a0 = 0.0f, a1 = 0.0f;
     WeightedColor g0 = {0.0f, 0.0f, 0.0f}, g1 = {0.0f, 0.0f, 0.0f};
     for (unsigned i = 0; i < kBlockTexels; ++i) {
-      const WeightedColor& c = colors[i];
-      float t = (c.g - e0.g) * step.g;
-      t = t + (c.r - e0.r) * step.r;
-      t = t + (c.b - e0.b) * step.b;
-      int32_t k = t >= last ? static_cast<int32_t>(count - 1) : Level(t, 1.0f);
-      if (k < 0) k = 0;
-      const WeightedColor diff = palette[k] - c;
-      a0 = a0 + pw.w0[k] * pw.w0[k] / 8.0f;
-      a1 = a1 + pw.w1[k] * pw.w1[k] / 8.0f;
-      g0 = g0 + diff * (pw.w0[k] / 8.0f);
-      g1 = g1 + diff * (pw.w1[k] / 8.0f);
+      const int32_t k = positions[i];
+      const WeightedColor diff = palette[k] - colors[i];
+      a0 = a0 + a0Step[k];
+      a1 = a1 + a1Step[k];
+      g0 = g0 + diff * g0Scale[k];
+      g1 = g1 + diff * g1Scale[k];
     }
     if (a0 > 0.0f) e0 = e0 - WeightedColor{g0.r / a0, g0.g / a0, g0.b / a0};
     if (a1 > 0.0f) e1 = e1 - WeightedColor{g1.r / a1, g1.g / a1, g1.b / a1};

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 
 #include "d3dx/core/checked_size.h"
@@ -81,6 +82,17 @@ void CheckScans(j_common_ptr cinfo) {
   }
 }
 
+// The library fills the unused byte of its BGRX rows with 255; the image keeps it 0. Whole words,
+// so the compiler can do many at a time.
+void ClearUnusedBytes(BYTE* row, UINT width) {
+  for (UINT x = 0; x < width; ++x) {
+    uint32_t v;
+    std::memcpy(&v, row + 4 * size_t(x), 4);
+    v &= 0x00FFFFFFu;
+    std::memcpy(row + 4 * size_t(x), &v, 4);
+  }
+}
+
 // Owns the decompressor for one call.
 struct JpegDecoder {
   jpeg_decompress_struct cinfo;
@@ -147,9 +159,7 @@ HRESULT Decode(JpegDecoder& d, DecodedImage& image, const BYTE* data, size_t siz
       d.errors.refusal = Refusal::Truncated;
       return E_FAIL;
     }
-    if (colour) {
-      for (UINT x = 0; x < width; ++x) row[4 * x + 3] = 0;
-    }
+    if (colour) ClearUnusedBytes(row, width);
   }
   jpeg_finish_decompress(&d.cinfo);
   image.format = colour ? D3DFMT_X8R8G8B8 : D3DFMT_L8;

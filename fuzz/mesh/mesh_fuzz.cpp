@@ -54,6 +54,22 @@ void exercise(ID3DXMesh* mesh, IDirect3DDevice8* device, Reader& in) {
       merged->Release();
     clone->Release();
   }
+  // Optimisation with the corrupt adjacency, into a new mesh and then in place.
+  const DWORD kFlags[] = {D3DXMESHOPT_COMPACT, D3DXMESHOPT_ATTRSORT, D3DXMESHOPT_VERTEXCACHE,
+                          D3DXMESHOPT_STRIPREORDER, D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_IGNOREVERTS};
+  DWORD flags = kFlags[in.byte() % 5];
+  std::vector<DWORD> faceRemap(faces);
+  std::vector<DWORD> adjacencyOut(adjacency.size());
+  ID3DXMesh* optimized = nullptr;
+  ID3DXBuffer* vertexRemap = nullptr;
+  if (SUCCEEDED(mesh->Optimize(flags, adjacency.data(), adjacencyOut.data(), faceRemap.data(), &vertexRemap,
+                               &optimized))) {
+    optimized->DrawSubset(1);
+    optimized->Release();
+    vertexRemap->Release();
+  }
+  if (SUCCEEDED(mesh->OptimizeInplace(flags, adjacency.data(), adjacency.data(), faceRemap.data(), nullptr)))
+    mesh->DrawSubset(1);
   DWORD tokens[MAX_FVF_DECL_SIZE + 4];
   for (DWORD& t : tokens) t = in.word();
   DWORD fvf = 0;

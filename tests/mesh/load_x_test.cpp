@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system/module_lookup.h"
+#include "platform/system/refusal.h"
 #include "platform/xfile/xfile_internal.h"
 #include "tests/mesh/mesh_fixture.h"
 #include "tests/platform/xfile/scene_fixture.h"
@@ -442,6 +443,27 @@ TEST_F(LoadXTest, LoadsFromAFileAndRestoresTheNumericLocale) {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+// A file that fails says why on the debug channel: its name and the reason, one line.
+TEST_F(LoadXTest, ARefusedFileNamesItselfAndItsReason) {
+  char path[] = "/tmp/zentu_bad_index_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  FILE* f = fdopen(fd, "wb");
+  ASSERT_NE(f, nullptr);
+  const std::string text = x("Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,7;; }\n");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  std::vector<std::string> lines;
+  SetRefusalSink([&](const std::string& line) { lines.push_back(line); });
+  ID3DXMesh* mesh = nullptr;
+  EXPECT_EQ(D3DXLoadMeshFromX(path, D3DXMESH_SYSTEMMEM, device, nullptr, nullptr, nullptr, &mesh), E_FAIL);
+  SetRefusalSink(nullptr);
+  std::remove(path);
+  EXPECT_EQ(mesh, nullptr);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), std::string(path) + ": face index past the vertex count");
+}
+
 TEST_F(LoadXTest, ArgumentsAndReaderLookup) {
   ID3DXMesh* mesh = nullptr;
   char name[] = "model.x";
@@ -461,42 +483,54 @@ struct FailureCase {
   const char* name;
   std::string text;
   HRESULT hr;
+  Refusal reason;  // Refusal::None: the reader's own, asserted in its tests
 };
 
 TEST_F(LoadXTest, FailureCodes) {
   const std::string square3 = " 4;\n 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;;\n";
   const FailureCase cases[] = {
-      {"no mesh", x("Frame { }\n" + std::string(kRed)), E_FAIL},
-      {"only an empty mesh", x("Mesh { 0; ; 0; ; }\n"), E_FAIL},
+      {"no mesh", x("Frame { }\n" + std::string(kRed)), E_FAIL, Refusal::XNoMesh},
+      {"only an empty mesh", x("Mesh { 0; ; 0; ; }\n"), E_FAIL, Refusal::XNoMesh},
       {"only degenerate triangles", x("Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;1,1,2;; }\n"),
-       E_FAIL},
-      {"face of two corners", x("Mesh {" + square3 + " 2; 3;0,1,2;, 2;0,1;; }\n"), E_FAIL},
-      {"vertex index out of range", x("Mesh {" + square3 + " 1; 3;0,1,4;; }\n"), E_FAIL},
+       E_FAIL, Refusal::XNoMesh},
+      {"face of two corners", x("Mesh {" + square3 + " 2; 3;0,1,2;, 2;0,1;; }\n"), E_FAIL,
+       Refusal::MeshFaceUnderThreeCorners},
+      {"vertex index out of range", x("Mesh {" + square3 + " 1; 3;0,1,4;; }\n"), E_FAIL,
+       Refusal::MeshFaceIndexPastVertices},
       {"texture coordinate count", x(square(" MeshTextureCoords { 3; 0.0;0.0;, 1.0;0.0;, 1.0;1.0;; }\n")),
-       E_FAIL},
-      {"colour index out of range", x(square(" MeshVertexColors { 1; 4; 0.5;0.25;1.0;0.0;;; }\n")), E_FAIL},
-      {"normal face count", x(square(" MeshNormals { 1; 0.0;0.0;1.0;; 1; 3;0,0,0;; }\n")), E_FAIL},
+       E_FAIL, Refusal::MeshChildCountMismatch},
+      {"colour index out of range", x(square(" MeshVertexColors { 1; 4; 0.5;0.25;1.0;0.0;;; }\n")), E_FAIL,
+       Refusal::MeshColorIndexPastVertices},
+      {"normal face count", x(square(" MeshNormals { 1; 0.0;0.0;1.0;; 1; 3;0,0,0;; }\n")), E_FAIL,
+       Refusal::MeshChildCountMismatch},
       {"normal face corners", x(square(" MeshNormals { 1; 0.0;0.0;1.0;; 2; 3;0,0,0;, 4;0,0,0,0;; }\n")),
-       E_FAIL},
+       E_FAIL, Refusal::MeshNormalFaceMismatch},
       {"normal index out of range", x(square(" MeshNormals { 1; 0.0;0.0;1.0;; 2; 3;0,0,0;, 3;0,1,0;; }\n")),
-       E_FAIL},
+       E_FAIL, Refusal::MeshNormalIndexPastNormals},
       {"material index out of range",
-       x(square(" MeshMaterialList { 1; 2; 0, 1;; " + std::string(kRed) + "}\n")), E_FAIL},
+       x(square(" MeshMaterialList { 1; 2; 0, 1;; " + std::string(kRed) + "}\n")), E_FAIL,
+       Refusal::MeshMaterialIndexPastMaterials},
       {"too few materials", x(square(" MeshMaterialList { 2; 2; 0, 1;; " + std::string(kRed) + "}\n")),
-       E_FAIL},
+       E_FAIL, Refusal::MeshMaterialCountMismatch},
       {"too many materials",
-       x(square(" MeshMaterialList { 1; 2; 0, 0;; " + std::string(kRed) + kGreen + "}\n")), E_FAIL},
+       x(square(" MeshMaterialList { 1; 2; 0, 0;; " + std::string(kRed) + kGreen + "}\n")), E_FAIL,
+       Refusal::MeshMaterialCountMismatch},
       {"reference to a non-material",
-       x(square("", "Other") + square(" MeshMaterialList { 1; 2; 0, 0;; { Other } }\n")), E_FAIL},
+       x(square("", "Other") + square(" MeshMaterialList { 1; 2; 0, 0;; { Other } }\n")), E_FAIL,
+       Refusal::MeshMaterialNotAMaterial},
       {"more face indexes than faces",
-       x(square(" MeshMaterialList { 1; 3; 0, 0, 0;; " + std::string(kRed) + "}\n")), D3DXERR_INVALIDDATA},
-      {"duplication count", x(square(" VertexDuplicationIndices { 3; 3; 0, 1, 2; }\n")), D3DERR_INVALIDCALL},
+       x(square(" MeshMaterialList { 1; 3; 0, 0, 0;; " + std::string(kRed) + "}\n")), D3DXERR_INVALIDDATA,
+       Refusal::MeshMaterialListTooManyFaces},
+      {"duplication count", x(square(" VertexDuplicationIndices { 3; 3; 0, 1, 2; }\n")), D3DERR_INVALIDCALL,
+       Refusal::MeshChildCountMismatch},
       {"duplication originals", x(square(" VertexDuplicationIndices { 4; 5; 0, 1, 2, 3; }\n")),
-       D3DERR_INVALIDCALL},
+       D3DERR_INVALIDCALL, Refusal::MeshChildCountMismatch},
       {"duplication chain", x(square(" VertexDuplicationIndices { 4; 4; 0, 0, 1, 3; }\n")),
-       D3DERR_INVALIDCALL},
-      {"duplication out of range", x(square(" VertexDuplicationIndices { 4; 4; 0, 1, 2, 4; }\n")), E_FAIL},
-      {"face adjacency count", x(square(" FaceAdjacency { 3; 1, 0, 0; }\n")), D3DERR_INVALIDCALL},
+       D3DERR_INVALIDCALL, Refusal::MeshDuplicateChain},
+      {"duplication out of range", x(square(" VertexDuplicationIndices { 4; 4; 0, 1, 2, 4; }\n")), E_FAIL,
+       Refusal::MeshDuplicateIndexPastVertices},
+      {"face adjacency count", x(square(" FaceAdjacency { 3; 1, 0, 0; }\n")), D3DERR_INVALIDCALL,
+       Refusal::MeshChildCountMismatch},
       {"coordinates on eight sets",
        x(square(" MeshTextureCoords { 4; 0.0;0.0;, 1.0;0.0;, 1.0;1.0;, 0.0;1.0;; }\n"
                 " FVFData { 2050; 64; " +
@@ -506,15 +540,20 @@ TEST_F(LoadXTest, FailureCodes) {
                   return zeros;
                 }() +
                 "; }\n")),
-       D3DERR_INVALIDCALL},
-      {"vertex-format data too short", x(square(" FVFData { 66; 3; 1, 2, 3; }\n")), D3DXERR_INVALIDDATA},
-      {"parse error", x("Mesh { 3; 0.0;0.0 }\n"), DXFILEERR_PARSEERROR},
+       D3DERR_INVALIDCALL, Refusal::MeshTooManyTextureSets},
+      {"vertex-format data too short", x(square(" FVFData { 66; 3; 1, 2, 3; }\n")), D3DXERR_INVALIDDATA,
+       Refusal::MeshFvfDataShort},
+      {"parse error", x("Mesh { 3; 0.0;0.0 }\n"), DXFILEERR_PARSEERROR, Refusal::None},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     Loaded l;
+    ClearLastRefusal();
     load(c.text, l);
     EXPECT_EQ(l.hr, c.hr);
+    if (c.reason != Refusal::None) {
+      EXPECT_STREQ(RefusalName(LastRefusal()), RefusalName(c.reason));
+    }
     EXPECT_EQ(l.mesh.Get(), nullptr);
     EXPECT_EQ(l.materials.Get(), nullptr);
     EXPECT_EQ(l.adjacency.Get(), nullptr);

@@ -39,7 +39,8 @@ struct Snapshot {
   }
   bool operator==(const Snapshot& o) const {
     auto same = [](const std::vector<D3DXATTRIBUTERANGE>& a, const std::vector<D3DXATTRIBUTERANGE>& b) {
-      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+      return a.size() == b.size() &&
+             (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
     };
     return numFaces == o.numFaces && numVertices == o.numVertices && vertices == o.vertices &&
            indices == o.indices && attributes == o.attributes && same(table, o.table);
