@@ -1,8 +1,15 @@
-# Installs headers, both libraries, a CMake package and a pkg-config file.
+# Installs headers, both libraries (shared with ZENTU_SHARED, else static), a CMake package and a
+# pkg-config file. The package finds the libraries the static ones need as imported targets.
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/ZentuShared.cmake)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/zentu DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS zentu_platform zentu_d3dx zentu_options EXPORT zentuTargets
+if(ZENTU_SHARED)
+  set(ZENTU_INSTALLED_LIBRARIES zentu_platform_shared zentu_d3dx_shared)
+else()
+  set(ZENTU_INSTALLED_LIBRARIES zentu_platform zentu_d3dx zentu_options)
+endif()
+install(TARGETS ${ZENTU_INSTALLED_LIBRARIES} EXPORT zentuTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -171,6 +171,29 @@ HRESULT D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWORD Opti
                                   LPDIRECT3DDEVICE8 pDevice, LPD3DXBUFFER* ppAdjacency,
                                   LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials, LPD3DXMESH* ppMesh);
 
+/* Shapes centred at the origin, of format D3DFVF_XYZ | D3DFVF_NORMAL with outward unit normals and
+ * front faces clockwise as seen from outside. *ppMesh receives the caller's one reference (the mesh
+ * keeps its own reference to pDevice); ppAdjacency may be null, else it receives a new buffer of three
+ * face indices per face with one reference. Bad sizes or counts: D3DERR_INVALIDCALL. */
+/* A regular polygon in the z = 0 plane facing +z, Sides sides of length Length. */
+HRESULT D3DXCreatePolygon(LPDIRECT3DDEVICE8 pDevice, FLOAT Length, UINT Sides, LPD3DXMESH* ppMesh,
+                          LPD3DXBUFFER* ppAdjacency);
+/* A box spanning Width along x, Height along y and Depth along z: 24 vertices, 12 faces. */
+HRESULT D3DXCreateBox(LPDIRECT3DDEVICE8 pDevice, FLOAT Width, FLOAT Height, FLOAT Depth, LPD3DXMESH* ppMesh,
+                      LPD3DXBUFFER* ppAdjacency);
+/* A capped cylinder (or cone) along z: Radius1 at z = -Length/2, Radius2 at +Length/2. */
+HRESULT D3DXCreateCylinder(LPDIRECT3DDEVICE8 pDevice, FLOAT Radius1, FLOAT Radius2, FLOAT Length, UINT Slices,
+                           UINT Stacks, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+/* A sphere with poles on the z axis: Slices around it, Stacks along it. */
+HRESULT D3DXCreateSphere(LPDIRECT3DDEVICE8 pDevice, FLOAT Radius, UINT Slices, UINT Stacks,
+                         LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+/* A torus around the z axis: a tube of radius InnerRadius whose centre runs on a ring of radius
+ * OuterRadius; Sides around the tube, Rings around the ring. */
+HRESULT D3DXCreateTorus(LPDIRECT3DDEVICE8 pDevice, FLOAT InnerRadius, FLOAT OuterRadius, UINT Sides,
+                        UINT Rings, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+/* A teapot standing on y, about 3 units long and 1.6 high. */
+HRESULT D3DXCreateTeapot(LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
+
 #endif /* __cplusplus */
 
 #endif /* ZENTU_D3DX_MESH_H */

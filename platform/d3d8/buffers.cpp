@@ -29,7 +29,7 @@ HRESULT BufferStorage::unlock() {
 template <class Interface, class Desc>
 BufferResource<Interface, Desc>::BufferResource(ObjectClass objectClass, const char* interfaceName,
                                                 const GUID& iid, Device* device, const Desc& desc)
-    : Accounted(objectClass), core_(device), interfaceName_(interfaceName), iid_(&iid), desc_(desc) {}
+    : Accounted(objectClass), core_(device, desc.Pool), interfaceName_(interfaceName), iid_(&iid), desc_(desc) {}
 
 template <class Interface, class Desc>
 BufferResource<Interface, Desc>::~BufferResource() {

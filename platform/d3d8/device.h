@@ -39,7 +39,15 @@ class Device final : public IDirect3DDevice8, public Accounted {
   void readBack(Surface& surface);
 
   // Resources keep the device object alive (not its reference count) while they exist.
-  void childCreated() { ++children_; }
+  // Default-pool ones are also counted, since Reset needs them gone.
+  void childCreated(D3DPOOL pool) {
+    ++children_;
+    if (pool == D3DPOOL_DEFAULT) ++defaultPoolChildren_;
+  }
+  void childDestroyed(D3DPOOL pool) {
+    if (pool == D3DPOOL_DEFAULT) --defaultPoolChildren_;
+    childDestroyed();
+  }
   void childDestroyed();
 
   // IUnknown
@@ -182,6 +190,9 @@ class Device final : public IDirect3DDevice8, public Accounted {
  private:
   ~Device();
   void releaseBindings();
+  RendererConfig rendererConfig() const;
+  // Reset's work once the request is checked: new buffers, renderer and default states.
+  HRESULT remake(const D3DPRESENT_PARAMETERS& present);
   // Where the setters write: the recording state block, else the device's own state.
   DeviceState& target() { return recording_ ? recording_->values : state_; }
   StateBlock* findStateBlock(DWORD token);
@@ -205,6 +216,7 @@ class Device final : public IDirect3DDevice8, public Accounted {
   D3DPRESENT_PARAMETERS present_;
   ULONG refs_ = 1;
   ULONG children_ = 0;
+  ULONG defaultPoolChildren_ = 0;
   bool inScene_ = false;
   BOOL cursorShown_ = FALSE;
   DeviceState state_;

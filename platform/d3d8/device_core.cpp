@@ -1,4 +1,4 @@
-// The device's life, its queries (capabilities, display mode, creation parameters, the
+// The device's life and Reset, its queries (capabilities, display mode, creation parameters, the
 // vertex-cache report) and the back and depth buffers.
 #include <atomic>
 #include <cstring>
@@ -50,18 +50,23 @@ Device::Device(Direct3D* direct3D, D3DDEVTYPE type, HWND focusWindow, DWORD beha
     WORD v = static_cast<WORD>(i * 0x101);
     gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = v;
   }
-  RendererConfig config;
-  config.width = present.BackBufferWidth;
-  config.height = present.BackBufferHeight;
-  config.backBufferFormat = present.BackBufferFormat;
-  config.depthStencilFormat =
-      present.EnableAutoDepthStencil ? present.AutoDepthStencilFormat : D3DFMT_UNKNOWN;
-  config.presentationInterval = present.FullScreen_PresentationInterval;
-  config.fullScreen = !present.Windowed;
-  config.window = window_ ? sdlWindowOf(window_) : nullptr;
+  RendererConfig config = rendererConfig();
   renderer_ = rendererFactory()(config);
   if (!renderer_) renderer_ = makeNullRenderer(config);
   resetRenderState(renderState_, present.BackBufferWidth, present.BackBufferHeight);
+}
+
+RendererConfig Device::rendererConfig() const {
+  RendererConfig config;
+  config.width = present_.BackBufferWidth;
+  config.height = present_.BackBufferHeight;
+  config.backBufferFormat = present_.BackBufferFormat;
+  config.depthStencilFormat =
+      present_.EnableAutoDepthStencil ? present_.AutoDepthStencilFormat : D3DFMT_UNKNOWN;
+  config.presentationInterval = present_.FullScreen_PresentationInterval;
+  config.fullScreen = !present_.Windowed;
+  config.window = window_ ? sdlWindowOf(window_) : nullptr;
+  return config;
 }
 
 namespace {
@@ -229,9 +234,52 @@ HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapC
   return finish("CreateAdditionalSwapChain", E_NOTIMPL);
 }
 
-HRESULT Device::Reset(D3DPRESENT_PARAMETERS*) {
-  setFailureReason("Reset is not supported");
-  return finish("Reset", E_NOTIMPL);
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
+  HRESULT hr = D3D_OK;
+  D3DPRESENT_PARAMETERS p{};
+  if (!pPresentationParameters) {
+    hr = invalidCall("null present parameters");
+  } else {
+    p = *pPresentationParameters;
+    hr = direct3D_->checkPresentParameters(&p);
+  }
+  if (SUCCEEDED(hr)) {
+    // The bindings go in any case, and may be what kept a released default-pool resource alive.
+    releaseBindings();
+    if (defaultPoolChildren_ != 0)
+      hr = invalidCall("default-pool resources are still alive");
+    else if (backBuffer_->heldByCaller() || (depthStencil_ && depthStencil_->heldByCaller()))
+      hr = invalidCall("the back or depth buffer is still held");
+  }
+  if (SUCCEEDED(hr)) hr = remake(p);
+  if (SUCCEEDED(hr)) *pPresentationParameters = present_;
+  return finish("Reset", hr, TraceArgs() << pPresentationParameters);
+}
+
+HRESULT Device::remake(const D3DPRESENT_PARAMETERS& present) {
+  const D3DPRESENT_PARAMETERS old = present_;
+  const HWND oldWindow = window_;
+  if (present.hDeviceWindow) window_ = present.hDeviceWindow;
+  present_ = present;
+  present_.hDeviceWindow = window_;
+  std::unique_ptr<Surface> oldBack = std::move(backBuffer_), oldDepth = std::move(depthStencil_);
+  HRESULT hr = initialize();
+  if (FAILED(hr)) {
+    // Nothing changed: the old buffers and renderer stay.
+    present_ = old;
+    window_ = oldWindow;
+    backBuffer_ = std::move(oldBack);
+    depthStencil_ = std::move(oldDepth);
+    return hr;
+  }
+  // The old renderer's copies of resources go with it; the new one uploads them again when drawn.
+  renderer_.reset();
+  renderer_ = rendererFactory()(rendererConfig());
+  if (!renderer_) renderer_ = makeNullRenderer(rendererConfig());
+  inScene_ = false;
+  state_.reset(present_.EnableAutoDepthStencil != 0, present_.BackBufferWidth, present_.BackBufferHeight);
+  resetRenderState(renderState_, present_.BackBufferWidth, present_.BackBufferHeight);
+  return D3D_OK;
 }
 
 HRESULT Device::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** ppBackBuffer) {

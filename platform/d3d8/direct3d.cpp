@@ -180,6 +180,26 @@ HMONITOR Direct3D::GetAdapterMonitor(UINT) {
   return nullptr;
 }
 
+HRESULT Direct3D::checkPresentParameters(D3DPRESENT_PARAMETERS* present) const {
+  D3DPRESENT_PARAMETERS& p = *present;
+  // Windowed devices may leave the size to the window; without one it is the display mode.
+  if (p.BackBufferWidth == 0) p.BackBufferWidth = 800;
+  if (p.BackBufferHeight == 0) p.BackBufferHeight = 600;
+  if (p.BackBufferFormat == D3DFMT_UNKNOWN && p.Windowed) p.BackBufferFormat = profile_->displayFormat;
+  if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+  if (!isBackBufferFormat(p.BackBufferFormat)) return invalidCall("back buffer format not supported");
+  if (p.BackBufferCount > 3 || p.BackBufferWidth > 8192 || p.BackBufferHeight > 8192)
+    return invalidCall("back buffer count or size out of range");
+  if (p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY_VSYNC)
+    return invalidCall("unknown swap effect");
+  if (p.MultiSampleType != D3DMULTISAMPLE_NONE) return invalidCall("multisampling not supported");
+  if (p.EnableAutoDepthStencil && !contains(profile_->depthStencilFormats, p.AutoDepthStencilFormat))
+    return invalidCall("depth-stencil format not supported");
+  if (p.Flags & ~static_cast<DWORD>(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER))
+    return invalidCall("unknown present flags");
+  return D3D_OK;
+}
+
 HRESULT Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
                                D3DPRESENT_PARAMETERS* pPresent, IDirect3DDevice8** ppDevice) {
   HRESULT hr = D3D_OK;
@@ -200,25 +220,8 @@ HRESULT Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusW
     hr = invalidCall("behaviour flags need exactly one vertex processing kind");
   } else {
     D3DPRESENT_PARAMETERS p = *pPresent;
-    // Windowed devices may leave the size to the window; without one it is the display mode.
-    if (p.BackBufferWidth == 0) p.BackBufferWidth = 800;
-    if (p.BackBufferHeight == 0) p.BackBufferHeight = 600;
-    if (p.BackBufferFormat == D3DFMT_UNKNOWN && p.Windowed) p.BackBufferFormat = profile_->displayFormat;
-    if (p.BackBufferCount == 0) p.BackBufferCount = 1;
-    if (!isBackBufferFormat(p.BackBufferFormat)) {
-      hr = invalidCall("back buffer format not supported");
-    } else if (p.BackBufferCount > 3 || p.BackBufferWidth > 8192 || p.BackBufferHeight > 8192) {
-      hr = invalidCall("back buffer count or size out of range");
-    } else if (p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY_VSYNC) {
-      hr = invalidCall("unknown swap effect");
-    } else if (p.MultiSampleType != D3DMULTISAMPLE_NONE) {
-      hr = invalidCall("multisampling not supported");
-    } else if (p.EnableAutoDepthStencil &&
-               !contains(profile_->depthStencilFormats, p.AutoDepthStencilFormat)) {
-      hr = invalidCall("depth-stencil format not supported");
-    } else if (p.Flags & ~static_cast<DWORD>(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)) {
-      hr = invalidCall("unknown present flags");
-    } else {
+    hr = checkPresentParameters(&p);
+    if (SUCCEEDED(hr)) {
       if (!p.hDeviceWindow) p.hDeviceWindow = hFocusWindow;
       *pPresent = p;
       Device* device = new Device(this, DeviceType, hFocusWindow, BehaviorFlags, p);

@@ -39,6 +39,9 @@ class Direct3D final : public IDirect3D8, public Accounted {
   // The display mode the adapter reports: 800 × 600 at 60 Hz in the profile's format.
   D3DDISPLAYMODE displayMode() const;
 
+  // Fills the defaults of `present` in place and checks it against the profile.
+  HRESULT checkPresentParameters(D3DPRESENT_PARAMETERS* present) const;
+
  private:
   ~Direct3D() = default;
   const DeviceProfile* profile_;

@@ -18,12 +18,12 @@ bool allocateStorage(std::vector<BYTE>& storage, uint32_t size) {
   return true;
 }
 
-ResourceCore::ResourceCore(Device* device) : device_(device) {
-  device_->childCreated();
+ResourceCore::ResourceCore(Device* device, D3DPOOL pool) : device_(device), pool_(pool) {
+  device_->childCreated(pool_);
 }
 
 ResourceCore::~ResourceCore() {
-  device_->childDestroyed();
+  device_->childDestroyed(pool_);
 }
 
 HRESULT ResourceCore::getDevice(IDirect3DDevice8** ppDevice) const {

@@ -117,6 +117,8 @@ class Surface final : public ImageResource<IDirect3DSurface8, D3DSURFACE_DESC> {
   HRESULT QueryInterface(REFIID riid, void** ppvObj) override;
   ULONG AddRef() override;
   ULONG Release() override;
+  // A device buffer still referenced by the program (its references also count on the device).
+  bool heldByCaller() const { return refs_ > 1; }
   HRESULT GetContainer(REFIID riid, void** ppContainer) override;
   HRESULT LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
   HRESULT UnlockRect() override;
@@ -150,7 +152,7 @@ class Volume final : public ImageResource<IDirect3DVolume8, D3DVOLUME_DESC> {
 // What every resource shares: its device link, reference count, private data and priority.
 class ResourceCore {
  public:
-  explicit ResourceCore(Device* device);
+  ResourceCore(Device* device, D3DPOOL pool);
   ~ResourceCore();
   ResourceCore(const ResourceCore&) = delete;
   ResourceCore& operator=(const ResourceCore&) = delete;
@@ -163,6 +165,7 @@ class ResourceCore {
 
  private:
   Device* device_;
+  D3DPOOL pool_;
   ULONG refs_ = 1;
 };
 

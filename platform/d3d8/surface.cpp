@@ -13,11 +13,11 @@ Surface::Surface(Device* device, Owner owner, IUnknown* container, const D3DSURF
     : ImageResource(ObjectClass::kSurface, kInterface, device, container, desc, layout, lockable,
                     containerChanges),
       owner_(owner) {
-  if (owner_ == Owner::kSelf) device_->childCreated();
+  if (owner_ == Owner::kSelf) device_->childCreated(desc.Pool);
 }
 
 Surface::~Surface() {
-  if (owner_ == Owner::kSelf) device_->childDestroyed();
+  if (owner_ == Owner::kSelf) device_->childDestroyed(desc_.Pool);
 }
 
 HRESULT Surface::QueryInterface(REFIID riid, void** ppvObj) {
@@ -30,6 +30,7 @@ ULONG Surface::AddRef() {
     case Owner::kContainer:
       return container_->AddRef();
     case Owner::kDevice:
+      ++refs_;
       return device_->AddRef();
     case Owner::kSelf:
       break;
@@ -43,6 +44,7 @@ ULONG Surface::Release() {
     case Owner::kContainer:
       return container_->Release();
     case Owner::kDevice:
+      if (refs_ > 1) --refs_;
       return device_->Release();
     case Owner::kSelf:
       break;

@@ -22,7 +22,7 @@ TextureResource<Interface, Image>::TextureResource(ObjectClass objectClass, cons
                                                    const GUID& iid, Device* device, DWORD usage,
                                                    D3DFORMAT format, D3DPOOL pool)
     : Accounted(objectClass),
-      core_(device),
+      core_(device, pool),
       interfaceName_(interfaceName),
       iid_(&iid),
       usage_(usage),

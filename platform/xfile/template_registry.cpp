@@ -29,9 +29,20 @@ size_t primitiveSize(Primitive p) {
   return 0;
 }
 
-void TemplateRegistry::add(std::shared_ptr<const Template> t) {
+namespace {
+
+// Keys view the names of the templates they map to, so a replaced template takes its key along.
+void put(std::unordered_map<std::string_view, std::shared_ptr<const Template>>& map,
+         std::shared_ptr<const Template> t) {
+  map.erase(t->name);
   std::string_view name = t->name;
-  local_.insert_or_assign(name, std::move(t));
+  map.emplace(name, std::move(t));
+}
+
+}  // namespace
+
+void TemplateRegistry::add(std::shared_ptr<const Template> t) {
+  put(local_, std::move(t));
 }
 
 const Template* TemplateRegistry::find(std::string_view name) const {
@@ -79,7 +90,7 @@ size_t TemplateRegistry::size() const {
 void TemplateRegistry::freeze() {
   auto merged = std::make_shared<TemplateTable>();
   if (table_) merged->byName = table_->byName;
-  for (auto& [name, t] : local_) merged->byName.insert_or_assign(name, t);
+  for (auto& entry : local_) put(merged->byName, entry.second);
   setTable(std::move(merged));
 }
 

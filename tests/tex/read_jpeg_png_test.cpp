@@ -184,6 +184,12 @@ TEST_F(JpegReader, SizesAreLimited) {
   wide[sof + 6] = 4097 & 0xFF;
   EXPECT_EQ(ReadJpeg(image, wide.data(), wide.size()), E_FAIL);
   EXPECT_EQ(LastRefusal(), Refusal::TooLarge);
+  // At the limit, 16384 × 4096, the size is accepted (the rows the file lacks decode as grey).
+  wide[sof + 6] = 4096 & 0xFF;
+  ClearLastRefusal();
+  EXPECT_EQ(ReadJpeg(image, wide.data(), wide.size()), S_OK);
+  EXPECT_EQ(image.height, 4096u);
+  EXPECT_EQ(LastRefusal(), Refusal::None);
 }
 
 // Every prefix, in a buffer of its own size, fails cleanly or decodes a whole image.
@@ -379,6 +385,11 @@ TEST_F(PngReader, SizesAreLimited) {
   ClearLastRefusal();
   EXPECT_EQ(ReadPng(image, wide.data(), wide.size()), E_FAIL);
   EXPECT_EQ(LastRefusal(), Refusal::TooLarge);
+  // At the limit the size passes and the reader fails only where the image data runs out.
+  SetPngSize(wide, 16384, 4096);
+  ClearLastRefusal();
+  EXPECT_EQ(ReadPng(image, wide.data(), wide.size()), E_FAIL);
+  EXPECT_EQ(LastRefusal(), Refusal::PngDecoderError);
 }
 
 TEST_F(PngReader, RefusesOtherDataAndCutFiles) {

@@ -1,8 +1,8 @@
-// The fixed-function pipeline as one GLSL program: per-vertex lighting in view space with the
-// material and light colours, user clip planes, point sizes, the texture stage cascade of up to
-// eight stages (plain, cube and volume textures), specular add, fog (per pixel or per vertex)
-// and alpha test. Every mode is a uniform, so one program serves every state and drawing never
-// waits for a compile.
+// The fixed-function pipeline as one GLSL program in two builds: per-vertex lighting in view
+// space with the material and light colours, user clip planes, point sizes, the texture stage cascade of up
+// to eight stages (plain, cube and volume textures), specular add, fog (per pixel or per vertex) and alpha
+// test. Every mode is a uniform; the small build (two stages of plain textures, no clip planes) is the full
+// one cut down for speed. Both are built at start, so drawing never waits for a compile.
 #include "platform/d3d8/gl/gl_program.h"
 
 #include <vector>
@@ -10,7 +10,7 @@
 namespace zentu {
 namespace {
 
-const char kBlocks[] = R"(#version 330 core
+const char kBlocks[] = R"(
 layout(std140) uniform DrawBlock {
   mat4 worldView;
   mat4 projection;
@@ -77,9 +77,11 @@ out vec4 vDiffuse;
 out vec4 vSpecular;
 flat out vec4 vDiffuseFlat;
 flat out vec4 vSpecularFlat;
-out vec4 vTex[8];
+out vec4 vTex[STAGES];
 out float vVertexFog;
+#if FULL
 out float gl_ClipDistance[6];
+#endif
 
 vec4 texSet(int i) {
   switch (i) {
@@ -199,10 +201,12 @@ void main() {
   vSpecular = specular;
   vDiffuseFlat = diffuse;
   vSpecularFlat = specular;
-  for (int s = 0; s < 8; ++s) vTex[s] = s < shading.w ? stageCoords(s, viewPos, n) : vec4(0.0);
+  for (int s = 0; s < STAGES; ++s) vTex[s] = s < shading.w ? stageCoords(s, viewPos, n) : vec4(0.0);
+#if FULL
   // User planes cut in view space (the device turns their world-space form); pre-transformed
   // vertices are not clipped by them.
   for (int i = 0; i < 6; ++i) gl_ClipDistance[i] = transformed ? 1.0 : dot(vec4(viewPos, 1.0), clipPlanes[i]);
+#endif
   if (fog.z != 0 && !transformed) {
     vVertexFog = clamp(fogFactor(fog.z, fog.w != 0 ? length(viewPos) : viewPos.z), 0.0, 1.0);
   } else {
@@ -219,14 +223,16 @@ void main() {
 )";
 
 const char kFragment[] = R"(
-uniform sampler2D uPlain[8];
+uniform sampler2D uPlain[STAGES];
+#if FULL
 uniform samplerCube uCube[8];
 uniform sampler3D uVolume[8];
+#endif
 in vec4 vDiffuse;
 in vec4 vSpecular;
 flat in vec4 vDiffuseFlat;
 flat in vec4 vSpecularFlat;
-in vec4 vTex[8];
+in vec4 vTex[STAGES];
 in float vVertexFog;
 out vec4 fragColor;
 
@@ -283,11 +289,17 @@ vec4 stageCoordsAt(int s) {
 }
 
 // Sampler arrays take constant indices only, hence one case per stage.
+#if FULL
 #define SAMPLE_STAGE(i) \
   case i: \
     if (kind == 1) return texture(uCube[i], tc.xyz); \
     if (kind == 2) return texture(uVolume[i], tc.xyz); \
     return texture(uPlain[i], tc.xy);
+#else
+#define SAMPLE_STAGE(i) \
+  case i: \
+    return texture(uPlain[i], tc.xy);
+#endif
 
 vec4 sampleStage(int s) {
   vec4 tc = stageCoordsAt(s);
@@ -295,12 +307,14 @@ vec4 sampleStage(int s) {
   switch (s) {
     SAMPLE_STAGE(0)
     SAMPLE_STAGE(1)
+#if FULL
     SAMPLE_STAGE(2)
     SAMPLE_STAGE(3)
     SAMPLE_STAGE(4)
     SAMPLE_STAGE(5)
     SAMPLE_STAGE(6)
     SAMPLE_STAGE(7)
+#endif
   }
   return vec4(1.0);
 }
@@ -323,7 +337,7 @@ void main() {
   vec4 specular = shading.x != 0 ? vSpecularFlat : vSpecular;
   vec4 current = diffuse;
   vec4 temp = vec4(0.0);
-  for (int s = 0; s < shading.w; ++s) {
+  for (int s = 0; s < min(shading.w, STAGES); ++s) {
     vec4 tex = sampleStage(s);
     ivec4 cs = stageColor[s];
     ivec4 as = stageAlpha[s];
@@ -355,10 +369,12 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* body, std::string& error) {
+GLuint compile(GLenum type, bool full, const char* body, std::string& error) {
   GLuint shader = glCreateShader(type);
-  const char* sources[2] = {kBlocks, body};
-  glShaderSource(shader, 2, sources, nullptr);
+  const char* header = full ? "#version 330 core\n#define STAGES 8\n#define FULL 1\n"
+                            : "#version 330 core\n#define STAGES 2\n#define FULL 0\n";
+  const char* sources[3] = {header, kBlocks, body};
+  glShaderSource(shader, 3, sources, nullptr);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -376,10 +392,10 @@ GLuint compile(GLenum type, const char* body, std::string& error) {
 
 }  // namespace
 
-GLuint buildFixedFunctionProgram(std::string& error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex, error);
+GLuint buildFixedFunctionProgram(bool full, std::string& error) {
+  GLuint vs = compile(GL_VERTEX_SHADER, full, kVertex, error);
   if (vs == 0) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragment, error);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, full, kFragment, error);
   if (fs == 0) {
     glDeleteShader(vs);
     return 0;
@@ -415,10 +431,10 @@ GLuint buildFixedFunctionProgram(std::string& error) {
   }
   glUseProgram(program);
   GLint units[kRenderStages];
-  for (GLuint kind = 0; kind < 3; ++kind) {
+  for (GLuint kind = 0; kind < (full ? 3u : 1u); ++kind) {
     for (GLuint s = 0; s < kRenderStages; ++s) units[s] = static_cast<GLint>(kind * kRenderStages + s);
     static const char* const kNames[3] = {"uPlain", "uCube", "uVolume"};
-    glUniform1iv(glGetUniformLocation(program, kNames[kind]), kRenderStages, units);
+    glUniform1iv(glGetUniformLocation(program, kNames[kind]), full ? kRenderStages : kSmallStages, units);
   }
   return program;
 }

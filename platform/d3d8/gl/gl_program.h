@@ -85,8 +85,12 @@ constexpr GLuint kCubeUnitBase = kRenderStages;
 constexpr GLuint kVolumeUnitBase = 2 * kRenderStages;
 constexpr GLuint kTextureUnits = 3 * kRenderStages;
 
-// Compiles and links the program and binds its blocks and samplers; 0 with `error` on failure.
-GLuint buildFixedFunctionProgram(std::string& error);
+// Stages the small build of the program runs: plain textures only, and no user clip planes.
+constexpr int kSmallStages = 2;
+
+// Compiles and links the full or the small build of the program and binds its blocks and
+// samplers; 0 with `error` on failure.
+GLuint buildFixedFunctionProgram(bool full, std::string& error);
 
 }  // namespace zentu
 

@@ -175,7 +175,8 @@ class GlRenderer final : public Renderer {
   RendererStats stats_;
   enum class Phase { NotStarted, Ready, Failed } phase_ = Phase::NotStarted;
   GlContext context_;
-  GLuint program_ = 0, vao_ = 0, fbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+  GLuint program_ = 0, smallProgram_ = 0, usedProgram_ = 0, vao_ = 0, fbo_ = 0, colorBuffer_ = 0,
+         depthBuffer_ = 0;
   GLuint whiteTexture_ = 0;
   GLuint samplers_[kRenderStages] = {};
   StreamBuffer uniforms_, vertices_, indices_;
@@ -208,6 +209,7 @@ GlRenderer::~GlRenderer() {
   glDeleteFramebuffers(1, &fbo_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteProgram(program_);
+  glDeleteProgram(smallProgram_);
 }
 
 bool GlRenderer::ready() {
@@ -239,8 +241,10 @@ bool GlRenderer::start(std::string& error) {
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
-  program_ = buildFixedFunctionProgram(error);
+  program_ = buildFixedFunctionProgram(true, error);
   if (program_ == 0) return false;
+  smallProgram_ = buildFixedFunctionProgram(false, error);
+  if (smallProgram_ == 0) return false;
   GLint units = 0;
   glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
   if (units < static_cast<GLint>(kTextureUnits)) {
@@ -315,6 +319,7 @@ bool GlRenderer::start(std::string& error) {
   // Flat shading takes the colour of each triangle's first vertex, as the device does.
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glUseProgram(program_);
+  usedProgram_ = program_;
   int interval = 1;
   if (config_.presentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE) interval = 0;
   context_.setSwapInterval(interval);
@@ -486,6 +491,12 @@ bool GlRenderer::prepareDraw(const RenderState& state, DWORD fvf, D3DPRIMITIVETY
   drawBlock_.alphaTest[3] = fillLightBlock(state, lightBlock_);
   fillStageBlock(state, stageBlock_);
   bindTextures(state, drawBlock_.shading[3]);
+  // The small build serves draws of at most two stages of plain textures without clip planes.
+  bool full = drawBlock_.shading[3] > kSmallStages ||
+              (state.renderStates[D3DRS_CLIPPING] && (state.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F) != 0);
+  for (int s = 0; s < drawBlock_.shading[3] && !full; ++s) full = drawBlock_.stageAlpha[s][3] != 0;
+  const GLuint program = full ? program_ : smallProgram_;
+  if (program != usedProgram_) glUseProgram(usedProgram_ = program);
   // The blocks must live in the same storage: room for all, or all written afresh.
   if (uniforms_.reserve(3 * uniforms_.alignment + sizeof drawBlock_ + sizeof lightBlock_ +
                         sizeof stageBlock_))

@@ -46,6 +46,54 @@ TEST_F(XFileTemplates, SetsRegisterOnlyInOrder) {
   EXPECT_EQ(reader_->RegisterTemplates(nullptr, 0), DXFILEERR_BADVALUE);
 }
 
+// Every reader that registers the same sets in the same order shares one parsed table per step; the
+// same bytes on another base give another table, and a refused set is refused again.
+TEST_F(XFileTemplates, RegisteredSetsAreParsedOnceAndShared) {
+  auto table = [](const std::shared_ptr<const xfile::TemplateTable>& base, const XTemplateSet& set) {
+    std::shared_ptr<const xfile::TemplateTable> out;
+    EXPECT_EQ(xfile::registeredTable(base, static_cast<const uint8_t*>(set.data), set.size, &out), S_OK);
+    return out;
+  };
+  auto standard = table(nullptr, kXTemplateSets[0]);
+  ASSERT_TRUE(standard);
+  EXPECT_EQ(table(nullptr, kXTemplateSets[0]), standard);
+  EXPECT_EQ(standard->byName.size(), 35u);
+  auto skin = table(standard, kXTemplateSets[1]);
+  EXPECT_EQ(table(standard, kXTemplateSets[1]), skin);
+  EXPECT_EQ(skin->byName.size(), 41u);
+  EXPECT_EQ(skin->byName.at("Mesh"), standard->byName.at("Mesh"));
+  auto skinAlone = table(nullptr, kXTemplateSets[1]);
+  EXPECT_NE(skinAlone, skin);
+  EXPECT_EQ(skinAlone->byName.size(), 6u);
+
+  // A set that declares a template again replaces it, in the set and over the base.
+  std::string again =
+      "xof 0303txt 0032\n"
+      "template Vector { <AAAAAAAA-0000-0000-0000-00000000000A> DWORD a; }\n"
+      "template Vector { <AAAAAAAA-0000-0000-0000-00000000000B> DWORD a; DWORD b; }\n";
+  std::shared_ptr<const xfile::TemplateTable> replaced;
+  ASSERT_EQ(xfile::registeredTable(standard, reinterpret_cast<const uint8_t*>(again.data()), again.size(),
+                                   &replaced),
+            S_OK);
+  standard.reset();
+  skin.reset();
+  const xfile::Template& vector = *replaced->byName.at("Vector");
+  EXPECT_EQ(vector.id.Data4[7], 0x0B);
+  EXPECT_EQ(vector.members.size(), 2u);
+  EXPECT_EQ(replaced->byName.size(), 35u);
+  standard = table(nullptr, kXTemplateSets[0]);
+
+  std::string broken = "xof 0303txt 0032\ntemplate T { <AAAAAAAA-0000-0000-0000-000000000009> DWORD a";
+  for (int i = 0; i < 2; ++i) {
+    std::shared_ptr<const xfile::TemplateTable> out;
+    ClearLastRefusal();
+    EXPECT_EQ(xfile::registeredTable(standard, reinterpret_cast<const uint8_t*>(broken.data()), broken.size(),
+                                     &out),
+              DXFILEERR_PARSEERROR);
+    EXPECT_EQ(LastRefusal(), Refusal::XUnexpectedEnd);
+  }
+}
+
 TEST_F(XFileTemplates, EveryTemplateTheLoaderTestsHasItsId) {
   struct Case {
     const char* object;

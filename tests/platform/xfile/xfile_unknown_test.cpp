@@ -100,6 +100,17 @@ TEST_F(XFileUnknown, TemplatesDeclaredInTheFileAreUsedAndChecked) {
     EXPECT_EQ(at<DWORD>(data, 0), 7u);
     EXPECT_EQ(at<float>(data, 4), 0.5f);
   }
+  // A template declared again replaces the first declaration.
+  Ref<IDirectXFileEnumObject> twice;
+  ASSERT_EQ(
+      open(declared + "template Pair { <CCCCCCCC-0000-0000-0000-0000000000A3> DWORD a; }\nPair { 9; }\n",
+           twice),
+      S_OK);
+  Ref<IDirectXFileData> single;
+  ASSERT_EQ(twice->GetNextDataObject(single.Put()), S_OK);
+  const GUID* type = nullptr;
+  ASSERT_EQ(single->GetType(&type), S_OK);
+  EXPECT_EQ(type->Data4[7], 0xA3);
   for (const Encoded& c : everyEncoding(declared + "Pair P { 7; }\n")) {
     Ref<IDirectXFileEnumObject> e;
     ClearLastRefusal();
