@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/model_texture.h"
 #include "platform/d3d8/device_control.h"
 #include "platform/system/refusal.h"
+#include "zentu/d3dx_tex.h"
 
 namespace zentu {
 namespace {
@@ -44,7 +44,7 @@ Model::Model(IDirect3DDevice8* device, const char* fileName) : device(device) {
     materials[i] = records[i].MatD3D;
     materials[i].Ambient = materials[i].Diffuse;
     // Tried for every material, also one that names no file: that attempt simply fails.
-    if (FAILED(CreateModelTexture(device, records[i].pTextureFilename, &textures[i]))) textures[i] = nullptr;
+    if (FAILED(D3DXCreateTextureFromFileA(device, records[i].pTextureFilename, &textures[i]))) textures[i] = nullptr;
   }
   D3DXComputeNormals(mesh, nullptr);
 }

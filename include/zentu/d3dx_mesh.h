@@ -191,7 +191,7 @@ HRESULT D3DXCreateSphere(LPDIRECT3DDEVICE8 pDevice, FLOAT Radius, UINT Slices, U
  * OuterRadius; Sides around the tube, Rings around the ring. */
 HRESULT D3DXCreateTorus(LPDIRECT3DDEVICE8 pDevice, FLOAT InnerRadius, FLOAT OuterRadius, UINT Sides,
                         UINT Rings, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
-/* A teapot standing on y, about 3 units long and 1.6 high. */
+/* A teapot standing on y, spout towards +x, about 3.3 units long and 1.65 high. */
 HRESULT D3DXCreateTeapot(LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency);
 
 #endif /* __cplusplus */

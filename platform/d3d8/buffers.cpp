@@ -53,7 +53,13 @@ ULONG BufferResource<Interface, Desc>::Release() {
 template <class Interface, class Desc>
 HRESULT BufferResource<Interface, Desc>::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData,
                                               DWORD Flags) {
-  return reportFailure(interfaceName_, "Lock", storage_.lock(OffsetToLock, SizeToLock, ppbData, Flags));
+  HRESULT hr = InjectedFailure("Lock");
+  if (FAILED(hr)) {
+    if (ppbData) *ppbData = nullptr;
+  } else {
+    hr = storage_.lock(OffsetToLock, SizeToLock, ppbData, Flags);
+  }
+  return reportFailure(interfaceName_, "Lock", hr);
 }
 
 template <class Interface, class Desc>

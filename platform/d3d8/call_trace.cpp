@@ -12,7 +12,7 @@ std::string TracedCall::text() const {
   return method + "(" + args + ")";
 }
 
-CallTrace::CallTrace() : outer_(gInnermost) {
+CallTrace::CallTrace(TraceLocks locks) : outer_(gInnermost), locks_(locks == TraceLocks::kWithLocks) {
   gInnermost = this;
 }
 CallTrace::~CallTrace() {
@@ -30,9 +30,21 @@ bool callTraceActive() {
   return gInnermost != nullptr;
 }
 
-void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result) {
+std::vector<TracedCall> CallTrace::callsOn(const void* object) const {
+  std::vector<TracedCall> out;
+  for (const TracedCall& c : calls_)
+    if (c.object == object) out.push_back(c);
+  return out;
+}
+
+void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result, const void* device) {
   if (!gInnermost) return;
-  gInnermost->calls_.push_back({std::string(method), std::move(args), result});
+  gInnermost->calls_.push_back({std::string(method), std::move(args), result, device});
+}
+
+void recordResourceLock(const void* object, std::string_view method, std::string&& args, HRESULT result) {
+  if (!gInnermost || !gInnermost->locks_) return;
+  gInnermost->calls_.push_back({std::string(method), std::move(args), result, object});
 }
 
 void TraceArgs::separate() {
@@ -44,24 +56,28 @@ void TraceArgs::raw(const char* s) {
 }
 
 TraceArgs& TraceArgs::operator<<(uint32_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(int32_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(uint64_t v) {
+  if (!active_) return *this;
   separate();
   text_ += std::to_string(v);
   return *this;
 }
 
 TraceArgs& TraceArgs::operator<<(float v) {
+  if (!active_) return *this;
   separate();
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
@@ -70,6 +86,7 @@ TraceArgs& TraceArgs::operator<<(float v) {
 }
 
 TraceArgs& TraceArgs::operator<<(const void* p) {
+  if (!active_) return *this;
   separate();
   raw(p ? "object" : "null");
   return *this;
@@ -96,6 +113,7 @@ void appendVector(std::string& s, const D3DVECTOR& v) {
 }  // namespace
 
 TraceArgs& TraceArgs::operator<<(const D3DMATRIX* m) {
+  if (!active_) return *this;
   separate();
   if (!m) {
     raw("null");
@@ -106,6 +124,7 @@ TraceArgs& TraceArgs::operator<<(const D3DMATRIX* m) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DMATERIAL8* m) {
+  if (!active_) return *this;
   separate();
   if (!m) {
     raw("null");
@@ -121,6 +140,7 @@ TraceArgs& TraceArgs::operator<<(const D3DMATERIAL8* m) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DLIGHT8* l) {
+  if (!active_) return *this;
   separate();
   if (!l) {
     raw("null");
@@ -139,6 +159,7 @@ TraceArgs& TraceArgs::operator<<(const D3DLIGHT8* l) {
 }
 
 TraceArgs& TraceArgs::operator<<(const D3DVIEWPORT8* v) {
+  if (!active_) return *this;
   separate();
   if (!v) {
     raw("null");
@@ -152,6 +173,7 @@ TraceArgs& TraceArgs::operator<<(const D3DVIEWPORT8* v) {
 }
 
 TraceArgs& TraceArgs::operator<<(const RECT* r) {
+  if (!active_) return *this;
   separate();
   if (!r) {
     raw("null");

@@ -155,6 +155,12 @@ std::vector<DeviceProfile> makeProfiles() {
   variant("nonpow2cond").caps.TextureCaps |= D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
   variant("nodxt").textureFormats = sampledFormats(false);
   {
+    // Few texture formats and no volume formats, for the closest-format search.
+    DeviceProfile& p = variant("fewformats");
+    p.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5};
+    p.volumeFormats = {};
+  }
+  {
     DeviceProfile& p = variant("index16");
     p.caps.MaxVertexIndex = 0xFFFF;
     p.index32 = false;

@@ -24,7 +24,9 @@ inline HRESULT invalidCall(const char* reason) {
 
 // ---- Call trace ----
 bool callTraceActive();
-void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result);
+void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result, const void* device);
+// A resource's lock, recorded when the innermost trace takes locks.
+void recordResourceLock(const void* object, std::string_view method, std::string&& args, HRESULT result);
 
 // Argument formatting for the trace.
 class TraceArgs {
@@ -48,6 +50,8 @@ class TraceArgs {
  private:
   void separate();
   void raw(const char* s);
+  // Only a running trace reads the text, so without one nothing is formatted or allocated.
+  bool active_ = callTraceActive();
   std::string text_;
 };
 
