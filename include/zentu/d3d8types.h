@@ -11,6 +11,9 @@ typedef DWORD D3DCOLOR;
   ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
 #define D3DCOLOR_RGBA(r, g, b, a) D3DCOLOR_ARGB(a, r, g, b)
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
+/* From float components 0 to 1 (each times 255, truncated). */
+#define D3DCOLOR_COLORVALUE(r, g, b, a) \
+  D3DCOLOR_RGBA((DWORD)((r)*255.f), (DWORD)((g)*255.f), (DWORD)((b)*255.f), (DWORD)((a)*255.f))
 
 typedef enum _D3DFORMAT {
   D3DFMT_UNKNOWN = 0,

@@ -51,6 +51,10 @@ extern "C" {
  * be opened, but positions still advance with time. */
 MCIERROR mciSendStringA(LPCSTR lpstrCommand, LPSTR lpstrReturnString, UINT uReturnLength, HWND hwndCallback);
 
+/* Milliseconds from the process's monotonic clock (the one the window layer's frame timing uses);
+ * wraps around after 2^32 ms. Only differences between readings mean anything. */
+DWORD timeGetTime(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
@@ -57,6 +58,12 @@ typedef struct _LARGE_INTEGER {
 #define E_FAIL ((HRESULT)0x80004005)
 #define E_OUTOFMEMORY ((HRESULT)0x8007000E)
 #define E_INVALIDARG ((HRESULT)0x80070057)
+
+/* Memory blocks: fill with zero, copy (not overlapping), move (may overlap), fill with a byte. */
+#define ZeroMemory(dest, length) memset((dest), 0, (length))
+#define CopyMemory(dest, src, length) memcpy((dest), (src), (length))
+#define MoveMemory(dest, src, length) memmove((dest), (src), (length))
+#define FillMemory(dest, length, fill) memset((dest), (BYTE)(fill), (length))
 
 #define MAKEFOURCC(c0, c1, c2, c3) \
   ((DWORD)(BYTE)(c0) | ((DWORD)(BYTE)(c1) << 8) | ((DWORD)(BYTE)(c2) << 16) | ((DWORD)(BYTE)(c3) << 24))

@@ -29,7 +29,11 @@ HRESULT BufferStorage::unlock() {
 template <class Interface, class Desc>
 BufferResource<Interface, Desc>::BufferResource(ObjectClass objectClass, const char* interfaceName,
                                                 const GUID& iid, Device* device, const Desc& desc)
-    : Accounted(objectClass), core_(device, desc.Pool), interfaceName_(interfaceName), iid_(&iid), desc_(desc) {}
+    : Accounted(objectClass),
+      core_(device, desc.Pool),
+      interfaceName_(interfaceName),
+      iid_(&iid),
+      desc_(desc) {}
 
 template <class Interface, class Desc>
 BufferResource<Interface, Desc>::~BufferResource() {
@@ -53,7 +57,13 @@ ULONG BufferResource<Interface, Desc>::Release() {
 template <class Interface, class Desc>
 HRESULT BufferResource<Interface, Desc>::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData,
                                               DWORD Flags) {
-  return reportFailure(interfaceName_, "Lock", storage_.lock(OffsetToLock, SizeToLock, ppbData, Flags));
+  HRESULT hr = InjectedFailure("Lock");
+  if (FAILED(hr)) {
+    if (ppbData) *ppbData = nullptr;
+  } else {
+    hr = storage_.lock(OffsetToLock, SizeToLock, ppbData, Flags);
+  }
+  return reportFailure(interfaceName_, "Lock", hr);
 }
 
 template <class Interface, class Desc>

@@ -12,7 +12,7 @@ std::string TracedCall::text() const {
   return method + "(" + args + ")";
 }
 
-CallTrace::CallTrace() : outer_(gInnermost) {
+CallTrace::CallTrace(TraceLocks locks) : outer_(gInnermost), locks_(locks == TraceLocks::kWithLocks) {
   gInnermost = this;
 }
 CallTrace::~CallTrace() {
@@ -30,9 +30,27 @@ bool callTraceActive() {
   return gInnermost != nullptr;
 }
 
-void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result) {
+std::vector<TracedCall> CallTrace::callsOn(const void* object) const {
+  std::vector<TracedCall> out;
+  for (const TracedCall& c : calls_)
+    if (c.object == object) out.push_back(c);
+  return out;
+}
+
+void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result, const void* device) {
   if (!gInnermost) return;
-  gInnermost->calls_.push_back({std::string(method), std::move(args), result});
+  gInnermost->calls_.push_back({std::string(method), std::move(args), result, device, {}});
+}
+
+void attachTraceData(const void* data, size_t size) {
+  if (!gInnermost || gInnermost->calls_.empty()) return;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  gInnermost->calls_.back().data.assign(bytes, bytes + size);
+}
+
+void recordResourceLock(const void* object, std::string_view method, std::string&& args, HRESULT result) {
+  if (!gInnermost || !gInnermost->locks_) return;
+  gInnermost->calls_.push_back({std::string(method), std::move(args), result, object, {}});
 }
 
 void TraceArgs::separate() {

@@ -85,17 +85,24 @@ std::string resultName(HRESULT hr);
 // While a trace runs, every IDirect3DDevice8 call (except AddRef, Release and QueryInterface) is
 // recorded with its arguments and result. Arguments are written in decimal (enums and flags as
 // numbers), floats with %g, interface pointers as "null" or "object", records field by field.
+// A trace started with kWithLocks also records the surfaces' LockRect ("{0 0 4 4}, 2048" or
+// "null, 0") and the volumes' LockBox, so a test sees which resource was locked and how.
 
 struct TracedCall {
   std::string method;  // "SetRenderState"
   std::string args;    // "137, 1"
   HRESULT result;
-  std::string text() const;  // "SetRenderState(137, 1)"
+  const void* object = nullptr;  // the interface called: the device, a surface or a volume
+  std::vector<uint8_t> data;     // DrawPrimitiveUP: a copy of the vertices handed over
+  std::string text() const;      // "SetRenderState(137, 1)"
 };
+
+enum class TraceLocks { kWithout, kWithLocks };
 
 class CallTrace {
  public:
-  CallTrace();   // starts recording (traces nest: the innermost one records)
+  // Starts recording (traces nest: the innermost one records).
+  explicit CallTrace(TraceLocks locks = TraceLocks::kWithout);
   ~CallTrace();  // stops
   CallTrace(const CallTrace&) = delete;
   CallTrace& operator=(const CallTrace&) = delete;
@@ -103,13 +110,35 @@ class CallTrace {
   const std::vector<TracedCall>& calls() const { return calls_; }
   // The calls' texts of one method name, or all of them when empty.
   std::vector<std::string> texts(std::string_view method = {}) const;
+  // The calls made on one interface (a surface's locks, say).
+  std::vector<TracedCall> callsOn(const void* object) const;
   void clear() { calls_.clear(); }
 
  private:
-  friend void recordDeviceCall(std::string_view, std::string&&, HRESULT);
+  friend void recordDeviceCall(std::string_view, std::string&&, HRESULT, const void*);
+  friend void recordResourceLock(const void*, std::string_view, std::string&&, HRESULT);
+  friend void attachTraceData(const void*, size_t);
   std::vector<TracedCall> calls_;
   CallTrace* outer_;
+  bool locks_;
 };
+
+// ---- Injected failures -----------------------------------------------------------------------
+// Off unless a test makes one: while a ScopedCallFailure lives, the `nth` call (counted from 1 as
+// the object is made; 0 means every call) of `method` fails with `result` and does nothing. It
+// covers the device's CopyRects and Create* methods, the surfaces' LockRect, the volumes' LockBox
+// and the buffers' Lock. One injection at a time; the object restores none when it goes.
+
+class ScopedCallFailure {
+ public:
+  ScopedCallFailure(std::string_view method, unsigned nth, HRESULT result);
+  ~ScopedCallFailure();
+  ScopedCallFailure(const ScopedCallFailure&) = delete;
+  ScopedCallFailure& operator=(const ScopedCallFailure&) = delete;
+};
+
+// The injected failure for this call of `method`, or S_OK (counts the call).
+HRESULT InjectedFailure(std::string_view method);
 
 // ---- Live-object accounting (builds with ZENTU_OBJECT_ACCOUNTING) ----------------------------
 

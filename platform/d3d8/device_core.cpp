@@ -150,7 +150,7 @@ ULONG Device::Release() {
 
 HRESULT Device::finish(const char* method, HRESULT hr, TraceArgs& args) {
   assertLive();
-  if (callTraceActive()) recordDeviceCall(method, args.take(), hr);
+  if (callTraceActive()) recordDeviceCall(method, args.take(), hr, static_cast<IDirect3DDevice8*>(this));
   return reportFailure(kInterface, method, hr);
 }
 

@@ -182,9 +182,13 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCo
                                VertexStreamZeroStride);
     resetStreamZero();
   }
-  return finish(
-      "DrawPrimitiveUP", hr,
-      TraceArgs() << PrimitiveType << PrimitiveCount << pVertexStreamZeroData << VertexStreamZeroStride);
+  finish("DrawPrimitiveUP", hr,
+         TraceArgs() << PrimitiveType << PrimitiveCount << pVertexStreamZeroData << VertexStreamZeroStride);
+  if (SUCCEEDED(hr) && callTraceActive())
+    attachTraceData(
+        pVertexStreamZeroData,
+        static_cast<size_t>(primitiveVertexCount(PrimitiveType, PrimitiveCount)) * VertexStreamZeroStride);
+  return hr;
 }
 
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT MinVertexIndex,

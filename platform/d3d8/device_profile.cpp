@@ -155,11 +155,19 @@ std::vector<DeviceProfile> makeProfiles() {
   variant("nonpow2cond").caps.TextureCaps |= D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
   variant("nodxt").textureFormats = sampledFormats(false);
   {
+    // Few texture formats and no volume formats, for the closest-format search.
+    DeviceProfile& p = variant("fewformats");
+    p.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5};
+    p.volumeFormats = {};
+  }
+  {
     DeviceProfile& p = variant("index16");
     p.caps.MaxVertexIndex = 0xFFFF;
     p.index32 = false;
   }
   variant("novcache").vertexCache = VertexCacheAnswer::kSFalse;
+  variant("vcachefails").vertexCache = VertexCacheAnswer::kFail;
+  variant("vcachestrips").vertexCacheRecord.OptMethod = 0;  // a cache that asks for strip order
   {
     DeviceProfile& p = variant("vendor1002");
     p.vendorId = 0x1002;

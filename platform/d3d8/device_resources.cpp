@@ -113,6 +113,10 @@ HRESULT Device::validateTextureRequest(D3DRESOURCETYPE type, UINT width, UINT he
 
 HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
                               D3DPOOL Pool, IDirect3DTexture8** ppTexture) {
+  if (HRESULT injected = InjectedFailure("CreateTexture"); FAILED(injected)) {
+    if (ppTexture) *ppTexture = nullptr;
+    return finish("CreateTexture", injected);
+  }
   HRESULT hr;
   if (!ppTexture) {
     hr = invalidCall("null texture pointer");
@@ -135,6 +139,10 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
 
 HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DCubeTexture8** ppCubeTexture) {
+  if (HRESULT injected = InjectedFailure("CreateCubeTexture"); FAILED(injected)) {
+    if (ppCubeTexture) *ppCubeTexture = nullptr;
+    return finish("CreateCubeTexture", injected);
+  }
   HRESULT hr;
   if (!ppCubeTexture) {
     hr = invalidCall("null texture pointer");
@@ -155,6 +163,10 @@ HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3D
 HRESULT Device::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
                                     D3DFORMAT Format, D3DPOOL Pool,
                                     IDirect3DVolumeTexture8** ppVolumeTexture) {
+  if (HRESULT injected = InjectedFailure("CreateVolumeTexture"); FAILED(injected)) {
+    if (ppVolumeTexture) *ppVolumeTexture = nullptr;
+    return finish("CreateVolumeTexture", injected);
+  }
   HRESULT hr;
   if (!ppVolumeTexture) {
     hr = invalidCall("null texture pointer");
@@ -175,6 +187,10 @@ HRESULT Device::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Le
 
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                    IDirect3DVertexBuffer8** ppVertexBuffer) {
+  if (HRESULT injected = InjectedFailure("CreateVertexBuffer"); FAILED(injected)) {
+    if (ppVertexBuffer) *ppVertexBuffer = nullptr;
+    return finish("CreateVertexBuffer", injected);
+  }
   HRESULT hr = D3D_OK;
   if (!ppVertexBuffer) {
     hr = invalidCall("null buffer pointer");
@@ -194,6 +210,10 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
 
 HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                   IDirect3DIndexBuffer8** ppIndexBuffer) {
+  if (HRESULT injected = InjectedFailure("CreateIndexBuffer"); FAILED(injected)) {
+    if (ppIndexBuffer) *ppIndexBuffer = nullptr;
+    return finish("CreateIndexBuffer", injected);
+  }
   HRESULT hr = D3D_OK;
   if (!ppIndexBuffer) {
     hr = invalidCall("null buffer pointer");
@@ -255,6 +275,10 @@ HRESULT Device::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT For
 }
 
 HRESULT Device::CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format, IDirect3DSurface8** ppSurface) {
+  if (HRESULT injected = InjectedFailure("CreateImageSurface"); FAILED(injected)) {
+    if (ppSurface) *ppSurface = nullptr;
+    return finish("CreateImageSurface", injected);
+  }
   // Image surfaces live in system memory and take any format the device knows.
   const FormatLayout* fl = findFormatLayout(Format);
   HRESULT hr = fl && fl->depth && Format != D3DFMT_D16_LOCKABLE
@@ -337,7 +361,9 @@ HRESULT Device::copyRects(IDirect3DSurface8* src, const RECT* rects, UINT count,
 
 HRESULT Device::CopyRects(IDirect3DSurface8* pSourceSurface, const RECT* pSourceRectsArray, UINT cRects,
                           IDirect3DSurface8* pDestinationSurface, const POINT* pDestPointsArray) {
-  HRESULT hr = copyRects(pSourceSurface, pSourceRectsArray, cRects, pDestinationSurface, pDestPointsArray);
+  HRESULT hr = InjectedFailure("CopyRects");
+  if (SUCCEEDED(hr))
+    hr = copyRects(pSourceSurface, pSourceRectsArray, cRects, pDestinationSurface, pDestPointsArray);
   return finish("CopyRects", hr,
                 TraceArgs() << static_cast<const void*>(pSourceSurface) << pSourceRectsArray << cRects
                             << static_cast<const void*>(pDestinationSurface)

@@ -24,7 +24,11 @@ inline HRESULT invalidCall(const char* reason) {
 
 // ---- Call trace ----
 bool callTraceActive();
-void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result);
+void recordDeviceCall(std::string_view method, std::string&& args, HRESULT result, const void* device);
+// Keeps a copy of the bytes a call handed over with the innermost trace's last call.
+void attachTraceData(const void* data, size_t size);
+// A resource's lock, recorded when the innermost trace takes locks.
+void recordResourceLock(const void* object, std::string_view method, std::string&& args, HRESULT result);
 
 // Argument formatting for the trace.
 class TraceArgs {

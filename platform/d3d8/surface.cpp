@@ -66,7 +66,12 @@ HRESULT Surface::GetContainer(REFIID riid, void** ppContainer) {
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
-  return reportFailure(kInterface, "LockRect", lockRect(pLockedRect, pRect, Flags));
+  HRESULT hr = InjectedFailure("LockRect");
+  if (SUCCEEDED(hr)) hr = lockRect(pLockedRect, pRect, Flags);
+  if (callTraceActive())
+    recordResourceLock(static_cast<IDirect3DSurface8*>(this), "LockRect",
+                       (TraceArgs() << pRect << Flags).take(), hr);
+  return reportFailure(kInterface, "LockRect", hr);
 }
 
 HRESULT Surface::UnlockRect() {

@@ -31,7 +31,17 @@ HRESULT Volume::GetContainer(REFIID riid, void** ppContainer) {
 }
 
 HRESULT Volume::LockBox(D3DLOCKED_BOX* pLockedVolume, const D3DBOX* pBox, DWORD Flags) {
-  return reportFailure(kInterface, "LockBox", lockBox(pLockedVolume, pBox, Flags));
+  HRESULT hr = InjectedFailure("LockBox");
+  if (SUCCEEDED(hr)) hr = lockBox(pLockedVolume, pBox, Flags);
+  if (callTraceActive()) {
+    TraceArgs args;
+    if (pBox)
+      args << pBox->Left << pBox->Top << pBox->Right << pBox->Bottom << pBox->Front << pBox->Back;
+    else
+      args << static_cast<const void*>(nullptr);
+    recordResourceLock(static_cast<IDirect3DVolume8*>(this), "LockBox", (args << Flags).take(), hr);
+  }
+  return reportFailure(kInterface, "LockBox", hr);
 }
 
 HRESULT Volume::UnlockBox() {

@@ -116,10 +116,9 @@ TEST_F(Clone, AttributeTableIsKept) {
   DWORD size = 0;
   clone->GetAttributeTable(nullptr, &size);
   EXPECT_EQ(size, 2u);
-  device->trace.clear();
+  trace->clear();
   clone->DrawSubset(1);
-  EXPECT_EQ(device->draws(),
-            (std::vector<DeviceCall>{{"DrawIndexedPrimitive", {D3DPT_TRIANGLELIST, 0, 3, 3, 1}}}));
+  EXPECT_EQ(draws(), (std::vector<DeviceCall>{{"DrawIndexedPrimitive", {D3DPT_TRIANGLELIST, 0, 3, 3, 1}}}));
   clone->Release();
   source->Release();
 }
@@ -129,9 +128,10 @@ TEST_F(Clone, SharedVertexBuffer) {
   ID3DXMesh* shared = nullptr;
   EXPECT_EQ(source->CloneMeshFVF(D3DXMESH_VB_SHARE, D3DFVF_XYZ | D3DFVF_NORMAL, device, &shared),
             D3DERR_INVALIDCALL);
-  MeshDevice* other = createMeshDevice();
-  EXPECT_EQ(source->CloneMeshFVF(D3DXMESH_VB_SHARE, D3DFVF_XYZ, other, &shared), D3DERR_INVALIDCALL);
-  other->Release();
+  {
+    HeadlessDevice other;
+    EXPECT_EQ(source->CloneMeshFVF(D3DXMESH_VB_SHARE, D3DFVF_XYZ, other.get(), &shared), D3DERR_INVALIDCALL);
+  }
   ASSERT_EQ(source->CloneMeshFVF(D3DXMESH_VB_SHARE, D3DFVF_XYZ, device, &shared), D3D_OK);
   IDirect3DVertexBuffer8 *a = nullptr, *b = nullptr;
   source->GetVertexBuffer(&a);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/blt/null_device.h"
+#include "tests/mesh/null_device.h"
 
 namespace zentu::test {
 

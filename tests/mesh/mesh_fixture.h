@@ -1,15 +1,45 @@
-// Shared helpers of the mesh tests: a device per test, meshes made from position and index lists,
-// and the check that every object of the test is gone at its end.
+// Shared helpers of the mesh tests: a headless device per test (in a scene, its calls traced),
+// meshes made from position and index lists, and the check that every object of the test is gone
+// at its end.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "d3dx/mesh/mesh_internal.h"
-#include "tests/mesh/mesh_device.h"
+#include "platform/d3d8/device_control.h"
+#include "support/headless_device.h"
 
 namespace zentu::test {
+
+// A traced device call with its numeric arguments (interface pointers left out).
+struct DeviceCall {
+  std::string name;
+  std::vector<DWORD> args;
+  bool operator==(const DeviceCall& o) const { return name == o.name && args == o.args; }
+};
+
+inline DeviceCall ToDeviceCall(const TracedCall& c) {
+  DeviceCall out{c.method, {}};
+  std::size_t at = 0;
+  while (at < c.args.size()) {
+    std::size_t end = c.args.find(", ", at);
+    if (end == std::string::npos) end = c.args.size();
+    const std::string word = c.args.substr(at, end - at);
+    if (word != "object" && word != "null") out.args.push_back(static_cast<DWORD>(std::stoul(word)));
+    at = end + 2;
+  }
+  return out;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const DeviceCall& c) {
+  os << c.name << "(";
+  for (std::size_t i = 0; i < c.args.size(); ++i) os << (i ? ", " : "") << c.args[i];
+  return os << ")";
+}
 
 constexpr DWORD N = 0xFFFFFFFF;  // no neighbour
 
@@ -21,17 +51,45 @@ class MeshTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vertexCacheMemo() = VertexCacheMemo();
-    device = createMeshDevice(profile());
+    headless = std::make_unique<HeadlessDevice>(profile());
+    device = headless->get();
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    trace = std::make_unique<CallTrace>();
   }
   void TearDown() override {
+    trace.reset();
     if (device) {
-      EXPECT_EQ(device->Release(), 0u);
+      EXPECT_EQ(device->EndScene(), D3D_OK);
+      EXPECT_EQ(refCount(device), 1u) << "a device reference leaked";
     }
-    EXPECT_EQ(liveDeviceObjects(), 0);
+    headless.reset();
+    EXPECT_EQ(liveObjectCount(), 0u) << liveObjectReport();
     EXPECT_EQ(liveObjects(TalliedKind::Mesh), 0);
     EXPECT_EQ(liveObjects(TalliedKind::Buffer), 0);
   }
-  virtual DeviceProfile profile() const { return DeviceProfile(); }
+  virtual const char* profile() const { return "default"; }
+
+  // The calls traced since the test began or the trace was cleared.
+  std::vector<DeviceCall> calls() const {
+    std::vector<DeviceCall> out;
+    for (const TracedCall& c : trace->calls()) out.push_back(ToDeviceCall(c));
+    return out;
+  }
+  // The drawing calls only (DrawIndexedPrimitive, DrawPrimitiveUP), in order.
+  std::vector<DeviceCall> draws() const {
+    std::vector<DeviceCall> out;
+    for (const TracedCall& c : trace->calls())
+      if (c.method == "DrawIndexedPrimitive" || c.method == "DrawPrimitiveUP") out.push_back(ToDeviceCall(c));
+    return out;
+  }
+  // The vertices handed to each DrawPrimitiveUP.
+  std::vector<std::vector<uint8_t>> upVertices() const {
+    std::vector<std::vector<uint8_t>> out;
+    for (const TracedCall& c : trace->calls())
+      if (c.method == "DrawPrimitiveUP") out.push_back(c.data);
+    return out;
+  }
 
   // A mesh of the given positions (the first 12 bytes of each vertex) and faces.
   ID3DXMesh* makeMesh(const std::vector<P3>& positions, const std::vector<DWORD>& indices,
@@ -89,7 +147,9 @@ class MeshTest : public ::testing::Test {
     return object->Release();
   }
 
-  MeshDevice* device = nullptr;
+  std::unique_ptr<HeadlessDevice> headless;
+  IDirect3DDevice8* device = nullptr;
+  std::unique_ptr<CallTrace> trace;
 };
 
 // The unit cube's 8 corners and its 12 triangles, wound consistently (outward normals).

@@ -54,7 +54,9 @@ TEST_F(MeshObject, CreationRefusals) {
     if (SUCCEEDED(hr)) {
       EXPECT_EQ(mesh->GetNumFaces(), c.faces);
       EXPECT_EQ(mesh->GetNumVertices(), c.vertices);
-      EXPECT_EQ(refCount(device), 4u);  // the test's, the mesh's, one per buffer
+      EXPECT_EQ(refCount(device), 2u);  // the test's and the mesh's
+      EXPECT_EQ(liveObjectCount(ObjectClass::kVertexBuffer), 1u);
+      EXPECT_EQ(liveObjectCount(ObjectClass::kIndexBuffer), 1u);
       EXPECT_EQ(mesh->Release(), 0u);
     }
   }
@@ -128,7 +130,8 @@ TEST_F(MeshObject, InterfacesAndCounts) {
   DWORD decl[MAX_FVF_DECL_SIZE];
   EXPECT_EQ(mesh->GetDeclaration(decl), D3D_OK);
   EXPECT_EQ(decl[1], 0x40020000u);
-  EXPECT_EQ(mesh->Optimize(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(mesh->Optimize(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr, nullptr),
+            D3DERR_INVALIDCALL);
   EXPECT_EQ(refCount(mesh), 1u);
   mesh->Release();
 }
@@ -170,12 +173,13 @@ TEST_F(MeshObject, DrawSubsetWithoutTableDrawsRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    device->trace.clear();
+    trace->clear();
     EXPECT_EQ(mesh->DrawSubset(c.id), D3D_OK);
-    EXPECT_EQ(device->draws(), c.calls);
-    ASSERT_GE(device->trace.size(), 3u);
-    EXPECT_EQ(device->trace[0], (DeviceCall{"SetVertexShader", {D3DFVF_XYZ}}));
-    EXPECT_EQ(device->trace[1], (DeviceCall{"SetStreamSource", {0, 12}}));
+    EXPECT_EQ(draws(), c.calls);
+    const auto traced = calls();
+    ASSERT_GE(traced.size(), 3u);
+    EXPECT_EQ(traced[0], (DeviceCall{"SetVertexShader", {D3DFVF_XYZ}}));
+    EXPECT_EQ(traced[1], (DeviceCall{"SetStreamSource", {0, 12}}));
   }
   EXPECT_EQ(refCount(mesh), 1u);
   mesh->Release();
@@ -201,19 +205,15 @@ TEST_F(MeshObject, DrawSubsetWithTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setTable(mesh, c.table);
-    device->trace.clear();
+    trace->clear();
     EXPECT_EQ(mesh->DrawSubset(c.id), D3D_OK);
-    EXPECT_EQ(device->draws(), c.calls);
+    EXPECT_EQ(draws(), c.calls);
   }
   mesh->Release();
 }
 
 class Index16Device : public MeshObject {
-  DeviceProfile profile() const override {
-    DeviceProfile p;
-    p.maxVertexIndex = 0xFFFF;
-    return p;
-  }
+  const char* profile() const override { return "index16"; }
 };
 
 TEST_F(Index16Device, ThirtyTwoBitMeshDrawsTriangleByTriangle) {
@@ -226,57 +226,56 @@ TEST_F(Index16Device, ThirtyTwoBitMeshDrawsTriangleByTriangle) {
   // The face with an index past the vertices is not drawn.
   Calls up = {{"DrawPrimitiveUP", {D3DPT_TRIANGLELIST, 1, 12}},
               {"DrawPrimitiveUP", {D3DPT_TRIANGLELIST, 1, 12}}};
-  EXPECT_EQ(device->draws(), up);
-  ASSERT_EQ(device->upVertices.size(), 2u);
-  std::vector<BYTE> second(36);
+  EXPECT_EQ(draws(), up);
+  ASSERT_EQ(upVertices().size(), 2u);
+  std::vector<uint8_t> second(36);
   std::memcpy(&second[0], &positions[2], 12);
   std::memcpy(&second[12], &positions[1], 12);
   std::memcpy(&second[24], &positions[3], 12);
-  EXPECT_EQ(device->upVertices[1], second);
-  device->trace.clear();
+  EXPECT_EQ(upVertices()[1], second);
+  trace->clear();
   setTable(mesh, {{4, 1, 1, 0, 4}});
   EXPECT_EQ(mesh->DrawSubset(4), D3D_OK);
-  EXPECT_EQ(device->draws().size(), 1u);
+  EXPECT_EQ(draws().size(), 1u);
   EXPECT_EQ(asMesh(mesh)->lockedIndices, nullptr);
   mesh->Release();
   // A 16-bit mesh on the same device still draws in hardware.
   ID3DXMesh* narrow = meshWithAttributes({0});
-  device->trace.clear();
+  trace->clear();
   narrow->DrawSubset(0);
-  EXPECT_EQ(device->draws(), (Calls{dip(0, 3, 0, 1)}));
+  EXPECT_EQ(draws(), (Calls{dip(0, 3, 0, 1)}));
   narrow->Release();
 }
 
 TEST_F(MeshObject, VertexCacheAnswers) {
   struct Case {
     const char* name;
-    DeviceProfile profile;
+    const char* profile;
     DWORD size, magic;
   };
-  DeviceProfile record, notAvailable, fails, vendor, strips;
-  notAvailable.cache = CacheAnswer::NotAvailable;
-  fails.cache = CacheAnswer::Fails;
-  vendor.vendorId = 0x1002, vendor.deviceId = 0x5145;
-  strips.record.OptMethod = 0;
   const Case cases[] = {
-      {"record", record, 24, 9},       {"not available", notAvailable, 12, 7}, {"call fails", fails, 12, 7},
-      {"vendor device", vendor, 0, 0}, {"strip ordering", strips, 0, 0},
+      {"record", "default", 24, 8},
+      {"not available", "novcache", 12, 7},
+      {"call fails", "vcachefails", 12, 7},
+      {"vendor device", "vendor1002", 0, 0},
+      {"strip ordering", "vcachestrips", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vertexCacheMemo() = VertexCacheMemo();
-    MeshDevice* other = createMeshDevice(c.profile);
+    HeadlessDevice other(c.profile);
+    CallTrace otherTrace;
     ID3DXMesh* mesh = nullptr;
-    ASSERT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ, other, &mesh), D3D_OK);
+    ASSERT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ, other.get(), &mesh), D3D_OK);
     EXPECT_EQ(asMesh(mesh)->vertexCacheSize, c.size);
     EXPECT_EQ(asMesh(mesh)->vertexCacheMagic, c.magic);
     ID3DXMesh* second = nullptr;
-    ASSERT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ, other, &second), D3D_OK);
-    EXPECT_LE(other->infoQueries, 1);  // remembered for the device
+    ASSERT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ, other.get(), &second), D3D_OK);
+    EXPECT_LE(otherTrace.texts("GetInfo").size(), 1u);  // remembered for the device
     EXPECT_EQ(asMesh(second)->vertexCacheSize, c.size);
     second->Release();
     mesh->Release();
-    EXPECT_EQ(other->Release(), 0u);
+    EXPECT_EQ(refCount(other.get()), 1u);
   }
 }
 
@@ -299,7 +298,9 @@ TEST_F(MeshObject, ResizeKeepsContentsAndZeroesTheRest) {
   EXPECT_EQ(m->faceCapacity, 3u);
   EXPECT_EQ(mesh->GetNumFaces(), 1u);
   EXPECT_EQ(m->Resize(0xFFFF, 1), D3DERR_INVALIDCALL);
-  EXPECT_EQ(refCount(device), 4u);  // the old buffers were released
+  EXPECT_EQ(refCount(device), 2u);
+  EXPECT_EQ(liveObjectCount(ObjectClass::kVertexBuffer), 1u) << "the old buffers were released";
+  EXPECT_EQ(liveObjectCount(ObjectClass::kIndexBuffer), 1u) << "the old buffers were released";
   mesh->Release();
 }
 

@@ -102,6 +102,8 @@ TEST_F(Normals, ThirtyTwoBitMesh) {
 // without any allocation (faces are read from the index buffer as they are), and with adjacency the
 // representatives that do not fit give E_OUTOFMEMORY: nothing is thrown out of the call.
 TEST_F(Normals, NoExceptionAndNoCopyOfTheFacesUnderAnAddressSpaceCap) {
+  // The children start afresh: memory that earlier tests freed would otherwise lie inside the cap.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   constexpr DWORD kFaces = 400000, kVertices = 3 * kFaces;
   ID3DXMesh* mesh = nullptr;
   ASSERT_EQ(D3DXCreateMeshFVF(kFaces, kVertices, D3DXMESH_32BIT | D3DXMESH_SYSTEMMEM, kFvf, device, &mesh),

@@ -1,0 +1,137 @@
+// MatrixStack: the reference-counted stack of matrices behind D3DXCreateMatrixStack. The top is
+// the last entry; the plain operations multiply it on the right, the ...Local ones on the left.
+#include <new>
+#include <vector>
+
+#include "zentu/d3dx_math.h"
+
+namespace zentu {
+namespace {
+
+class MatrixStack final : public ID3DXMatrixStack {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid != IID_IUnknown && riid != IID_ID3DXMatrixStack) return E_NOINTERFACE;
+    *ppv = static_cast<ID3DXMatrixStack*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refCount_; }
+  ULONG Release() override {
+    ULONG count = --refCount_;
+    if (count == 0) delete this;
+    return count;
+  }
+
+  HRESULT Pop() override {
+    if (entries_.size() <= 1) return D3DERR_INVALIDCALL;
+    entries_.pop_back();
+    return D3D_OK;
+  }
+  HRESULT Push() override {
+    try {
+      entries_.push_back(entries_.back());
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
+  }
+  HRESULT LoadIdentity() override {
+    D3DXMatrixIdentity(&entries_.back());
+    return D3D_OK;
+  }
+  HRESULT LoadMatrix(const D3DXMATRIX* pM) override {
+    if (!pM) return D3DERR_INVALIDCALL;
+    entries_.back() = *pM;
+    return D3D_OK;
+  }
+  HRESULT MultMatrix(const D3DXMATRIX* pM) override {
+    if (!pM) return D3DERR_INVALIDCALL;
+    return After(*pM);
+  }
+  HRESULT MultMatrixLocal(const D3DXMATRIX* pM) override {
+    if (!pM) return D3DERR_INVALIDCALL;
+    return Before(*pM);
+  }
+  HRESULT RotateAxis(const D3DXVECTOR3* pV, FLOAT angle) override {
+    if (!pV) return D3DERR_INVALIDCALL;
+    D3DXMATRIX m;
+    return After(*D3DXMatrixRotationAxis(&m, pV, angle));
+  }
+  HRESULT RotateAxisLocal(const D3DXVECTOR3* pV, FLOAT angle) override {
+    if (!pV) return D3DERR_INVALIDCALL;
+    D3DXMATRIX m;
+    return Before(*D3DXMatrixRotationAxis(&m, pV, angle));
+  }
+  HRESULT RotateYawPitchRoll(FLOAT yaw, FLOAT pitch, FLOAT roll) override {
+    D3DXMATRIX m;
+    return After(*D3DXMatrixRotationYawPitchRoll(&m, yaw, pitch, roll));
+  }
+  HRESULT RotateYawPitchRollLocal(FLOAT yaw, FLOAT pitch, FLOAT roll) override {
+    D3DXMATRIX m;
+    return Before(*D3DXMatrixRotationYawPitchRoll(&m, yaw, pitch, roll));
+  }
+  HRESULT Scale(FLOAT x, FLOAT y, FLOAT z) override {
+    D3DXMATRIX m;
+    return After(*D3DXMatrixScaling(&m, x, y, z));
+  }
+  HRESULT ScaleLocal(FLOAT x, FLOAT y, FLOAT z) override {
+    D3DXMATRIX m;
+    return Before(*D3DXMatrixScaling(&m, x, y, z));
+  }
+  HRESULT Translate(FLOAT x, FLOAT y, FLOAT z) override {
+    D3DXMATRIX m;
+    return After(*D3DXMatrixTranslation(&m, x, y, z));
+  }
+  HRESULT TranslateLocal(FLOAT x, FLOAT y, FLOAT z) override {
+    D3DXMATRIX m;
+    return Before(*D3DXMatrixTranslation(&m, x, y, z));
+  }
+  D3DXMATRIX* GetTop() override { return &entries_.back(); }
+
+  // The first entry, the identity; false when memory is short.
+  bool Init() {
+    try {
+      entries_.reserve(kInitialDepth);
+      entries_.emplace_back();
+    } catch (...) {
+      return false;
+    }
+    D3DXMatrixIdentity(&entries_.back());
+    return true;
+  }
+
+ private:
+  ~MatrixStack() = default;
+
+  HRESULT After(const D3DXMATRIX& m) {
+    D3DXMatrixMultiply(&entries_.back(), &entries_.back(), &m);
+    return D3D_OK;
+  }
+  HRESULT Before(const D3DXMATRIX& m) {
+    D3DXMatrixMultiply(&entries_.back(), &m, &entries_.back());
+    return D3D_OK;
+  }
+
+  static constexpr size_t kInitialDepth = 16;  // hierarchies rarely go deeper; saves early regrowth
+  ULONG refCount_ = 1;
+  std::vector<D3DXMATRIX> entries_;
+};
+
+}  // namespace
+}  // namespace zentu
+
+HRESULT D3DXCreateMatrixStack(DWORD /*Flags*/, LPD3DXMATRIXSTACK* ppStack) {
+  if (!ppStack) return D3DERR_INVALIDCALL;
+  *ppStack = nullptr;
+  auto* stack = new (std::nothrow) zentu::MatrixStack;
+  if (!stack) return E_OUTOFMEMORY;
+  if (!stack->Init()) {
+    stack->Release();
+    return E_OUTOFMEMORY;
+  }
+  *ppStack = stack;
+  return D3D_OK;
+}
