@@ -149,14 +149,15 @@ int runDemoProgram(int argc, const char* const* argv) {
       why = std::strerror(errno);
     }
     if (!why.empty()) {
-      std::fprintf(stderr, "zentu-demo: --capture: cannot write frames to %s: %s\n", options.captureDir.c_str(),
-                   why.c_str());
+      std::fprintf(stderr, "zentu-demo: --capture: cannot write frames to %s: %s\n",
+                   options.captureDir.c_str(), why.c_str());
       return 2;
     }
     capture = FrameCapture(dir.lexically_normal().string(), options.captureTimes, options.captureEvery);
   }
   if (!options.dataDir.empty() && chdir(options.dataDir.c_str()) != 0) {
-    std::fprintf(stderr, "zentu-demo: --data: cannot use %s: %s\n", options.dataDir.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "zentu-demo: --data: cannot use %s: %s\n", options.dataDir.c_str(),
+                 std::strerror(errno));
     return 2;
   }
   if (options.offscreen) requestHeadless();

@@ -4,8 +4,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +34,8 @@ std::string footer() {
 
 // Validators that check the text themselves, so an error reads as a person would put it.
 bool ParseWhole(const std::string& text, long long* value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18) return false;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
+    return false;
   *value = std::stoll(text);
   return true;
 }
@@ -60,7 +61,8 @@ CLI::Validator DecimalAbove(double low, bool lowAllowed, double high, std::strin
   return CLI::Validator(
       [=](std::string& text) {
         double value = 0;
-        const bool ok = ParseDecimal(text, &value) && (lowAllowed ? value >= low : value > low) && value <= high;
+        const bool ok =
+            ParseDecimal(text, &value) && (lowAllowed ? value >= low : value > low) && value <= high;
         return ok ? std::string() : message + ", not \"" + text + "\"";
       },
       "");
@@ -92,7 +94,9 @@ ParseOutcome parseDemoOptions(int argc, const char* const* argv, DemoOptions* op
   char secondsText[96];
   std::snprintf(secondsText, sizeof secondsText,
                 "Stop after S demo seconds (default: on a display none, offscreen %g)", kTimelineSeconds);
-  app.add_option("--seconds", o.seconds, secondsText)->type_name("S")->check(DecimalAbove(0, false, 1e9, "expected a number of demo seconds greater than 0"));
+  app.add_option("--seconds", o.seconds, secondsText)
+      ->type_name("S")
+      ->check(DecimalAbove(0, false, 1e9, "expected a number of demo seconds greater than 0"));
   app.add_option("--frames", o.frames, "Stop after N frames")->type_name("N")->check(WholeCount("frames"));
   app.add_option("--fps", o.fps, "Offscreen: a virtual clock advancing exactly 1/F seconds per frame")
       ->type_name("F")
@@ -101,12 +105,13 @@ ParseOutcome parseDemoOptions(int argc, const char* const* argv, DemoOptions* op
                                         "Write frames as DIR/frame-NNNNNN.png (DIR is made if missing); "
                                         "every frame unless --capture-at or --capture-every chooses")
                              ->type_name("DIR");
-  CLI::Option* at = app.add_option("--capture-at", o.captureTimes,
-                                   "Capture the first frame at or after each of these demo seconds")
-                        ->type_name("T1,T2,...")
-                        ->delimiter(',')
-                        ->check(DecimalAbove(0, true, 1e9, "expected demo seconds, 0 or more, separated by commas"))
-                        ->needs(capture);
+  CLI::Option* at =
+      app.add_option("--capture-at", o.captureTimes,
+                     "Capture the first frame at or after each of these demo seconds")
+          ->type_name("T1,T2,...")
+          ->delimiter(',')
+          ->check(DecimalAbove(0, true, 1e9, "expected demo seconds, 0 or more, separated by commas"))
+          ->needs(capture);
   CLI::Option* every = app.add_option("--capture-every", o.captureEvery, "Capture frames 0, N, 2N, ...")
                            ->type_name("N")
                            ->check(WholeCount("frames"))

@@ -44,7 +44,8 @@ Model::Model(IDirect3DDevice8* device, const char* fileName) : device(device) {
     materials[i] = records[i].MatD3D;
     materials[i].Ambient = materials[i].Diffuse;
     // Tried for every material, also one that names no file: that attempt simply fails.
-    if (FAILED(D3DXCreateTextureFromFileA(device, records[i].pTextureFilename, &textures[i]))) textures[i] = nullptr;
+    if (FAILED(D3DXCreateTextureFromFileA(device, records[i].pTextureFilename, &textures[i])))
+      textures[i] = nullptr;
   }
   D3DXComputeNormals(mesh, nullptr);
 }

@@ -68,8 +68,8 @@ class DemoRun {
     p.AutoDepthStencilFormat = D3DFMT_D24S8;
     p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-    direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                           &device);
+    direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                           &p, &device);
     director = std::make_unique<DemoDirector>(device);
   }
   ~DemoRun() {
@@ -104,7 +104,11 @@ void DemoCpu(benchmark::State& bench) {
   }
   setRendererFactory(nullptr);
 }
-BENCHMARK(DemoCpu)->Unit(benchmark::kMillisecond)->Iterations(3000)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(DemoCpu)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3000)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void OffscreenFrame(benchmark::State& bench) {
   DemoRun run;

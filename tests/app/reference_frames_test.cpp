@@ -67,7 +67,8 @@ OnScreen Judge(const Frame& frame, const Frame& empty) {
   OnScreen s;
   s.subject = Changed(frame, empty, kSubject) > kShown;
   s.presents = Changed(frame, empty, kPresents) > kShown;
-  s.megademo = Changed(frame, empty, kMegademoLeft) > kShown && Changed(frame, empty, kMegademoRight) > kShown;
+  s.megademo =
+      Changed(frame, empty, kMegademoLeft) > kShown && Changed(frame, empty, kMegademoRight) > kShown;
   // The megademo lettering also covers the centre; the ship is judged where it alone is.
   s.ship = !s.megademo && Changed(frame, empty, kCentre) > kShown;
   return s;
@@ -76,7 +77,8 @@ OnScreen Judge(const Frame& frame, const Frame& empty) {
 TEST(ReferenceFramesTest, EachShowsWhatTheTimelinePutsOnScreen) {
   const fs::path dir = fs::path(ZENTU_TEST_SOURCE_DIR) / "frames";
   Frame empty;
-  ASSERT_TRUE(ReadPng(dir / "demo-at-05s.png", &empty)) << "no reference frames: scripts/check-demo-frames --refresh";
+  ASSERT_TRUE(ReadPng(dir / "demo-at-05s.png", &empty))
+      << "no reference frames: scripts/check-demo-frames --refresh";
   ASSERT_EQ(empty.width, 800);
   ASSERT_EQ(empty.height, 600);
   struct Case {
