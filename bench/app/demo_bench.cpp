@@ -8,38 +8,15 @@
 // "allocs/frame" counts heap allocations made during the measured frames.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 
 #include "app/demo_director.h"
+#include "bench/support/heap_counter.h"
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/gl/renderer.h"
 #include "platform/media/media_control.h"
 #include "platform/window/window.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -92,14 +69,14 @@ void DemoCpu(benchmark::State& bench) {
     bool first = true;
     for (auto _ : bench) {
       if (first) {
-        before = allocations.load();
+        before = zentu::bench::HeapAllocations();
         first = false;
       }
       run.director->RenderFrame();
       advanceVirtualClock(kFrameStep);
     }
-    bench.counters["allocs/frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(bench.iterations());
+    bench.counters["allocs/frame"] = static_cast<double>(zentu::bench::HeapAllocations() - before) /
+                                     static_cast<double>(bench.iterations());
     bench.counters["final state"] = run.director->state;
   }
   setRendererFactory(nullptr);
@@ -117,7 +94,7 @@ void OffscreenFrame(benchmark::State& bench) {
   bool first = true;
   for (auto _ : bench) {
     if (first) {
-      before = allocations.load();
+      before = zentu::bench::HeapAllocations();
       first = false;
     }
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
@@ -128,7 +105,7 @@ void OffscreenFrame(benchmark::State& bench) {
     advanceVirtualClock(kOffscreenStep);
   }
   bench.counters["allocs/frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(bench.iterations());
+      static_cast<double>(zentu::bench::HeapAllocations() - before) / static_cast<double>(bench.iterations());
 }
 // 300 frames 0.2 demo seconds apart: the timeline's first 60 seconds, every state up to 8.
 BENCHMARK(OffscreenFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();

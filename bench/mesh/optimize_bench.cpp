@@ -9,62 +9,19 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/heap_counter.h"
 #include "bench/support/x_grid_model.h"
 #include "d3dx/mesh/mesh_internal.h"
 #include "platform/d3d8/device_control.h"
-
-// Peak heap use of a measured call: every allocation of the program goes through here.
-static std::atomic<size_t> gHeapNow{0}, gHeapPeak{0};
-
-void* operator new(size_t size) {
-  size_t* p = static_cast<size_t*>(std::malloc(size + 16));
-  if (!p) throw std::bad_alloc();
-  *p = size;
-  size_t now = gHeapNow += size;
-  size_t peak = gHeapPeak.load();
-  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
-  }
-  return reinterpret_cast<char*>(p) + 16;
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-void* operator new[](size_t size, const std::nothrow_t& t) noexcept {
-  return operator new(size, t);
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  size_t* base = reinterpret_cast<size_t*>(static_cast<char*>(p) - 16);
-  gHeapNow -= *base;
-  std::free(base);
-}
-void operator delete(void* p, size_t) noexcept {
-  operator delete(p);
-}
-void operator delete[](void* p) noexcept {
-  operator delete(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  operator delete(p);
-}
 
 namespace {
 
@@ -229,12 +186,11 @@ size_t Measure(benchmark::State& state, Prepare prepare, Op op) {
   size_t peak = 0;
   for (auto _ : state) {
     prepare();
-    size_t base = gHeapNow.load();
-    gHeapPeak = base;
+    size_t base = zentu::bench::HeapMarkPeak();
     double start = ThreadSeconds();
     op();
     state.SetIterationTime(ThreadSeconds() - start);
-    peak = std::max(peak, gHeapPeak.load() - base);
+    peak = std::max(peak, zentu::bench::HeapPeak() - base);
   }
   return peak;
 }

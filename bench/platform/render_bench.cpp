@@ -9,38 +9,13 @@
 // allocations made during the measured frames.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
+#include "bench/support/heap_counter.h"
 #include "platform/d3d8/gl/gl_state.h"
 #include "platform/d3d8/gl/renderer.h"
-
-namespace {
-
-std::atomic<uint64_t> allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions. GCC cannot see that the pair
-// matches once both are inlined, hence the pragma.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -201,7 +176,7 @@ void DemoFrame(benchmark::State& bench) {
   };
   for (int i = 0; i < 3; ++i) oneFrame();  // first uploads and the driver's warm-up
   renderer->readBackBuffer(pixels.data(), 800 * 4);
-  const uint64_t before = allocations.load();
+  const uint64_t before = zentu::bench::HeapAllocations();
   uint64_t frames = 0;
   for (auto _ : bench) {
     oneFrame();
@@ -210,7 +185,7 @@ void DemoFrame(benchmark::State& bench) {
     if (frames % 30 == 0) renderer->readBackBuffer(pixels.data(), 800 * 4);
   }
   bench.counters["allocs/frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(zentu::bench::HeapAllocations() - before) / static_cast<double>(frames);
   bench.counters["draws/frame"] = 405;
 }
 BENCHMARK(DemoFrame)
@@ -226,7 +201,7 @@ void StateTranslation(benchmark::State& bench) {
   StageBlock stages = {}, uploadedStages = {};
   int frameIndex = 0;
   uint64_t uploads = 0;
-  const uint64_t before = allocations.load();
+  const uint64_t before = zentu::bench::HeapAllocations();
   uint64_t frames = 0;
   for (auto _ : bench) {
     scene.frame(frameIndex++, [&](uint32_t, uint32_t, uint32_t) {
@@ -244,7 +219,7 @@ void StateTranslation(benchmark::State& bench) {
     ++frames;
   }
   bench.counters["allocs/frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(zentu::bench::HeapAllocations() - before) / static_cast<double>(frames);
 }
 BENCHMARK(StateTranslation)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
