@@ -17,6 +17,7 @@
 #include "platform/d3d8/gl/renderer.h"
 #include "platform/media/media_control.h"
 #include "platform/window/window.h"
+#include "tests/support/present_parameters.h"
 
 namespace {
 
@@ -35,16 +36,7 @@ class DemoRun {
     std::filesystem::current_path(ZENTU_ASSETS_DIR);
     useVirtualClock(1.0);
     direct3D = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 800;
-    p.BackBufferHeight = 600;
-    p.BackBufferFormat = D3DFMT_A8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_FLIP;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    D3DPRESENT_PARAMETERS p = zentu::test::headlessPresentParameters();
     direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                            &p, &device);
     director = std::make_unique<DemoDirector>(device);

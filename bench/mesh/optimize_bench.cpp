@@ -22,6 +22,7 @@
 #include "bench/support/x_grid_model.h"
 #include "d3dx/mesh/mesh_internal.h"
 #include "platform/d3d8/device_control.h"
+#include "tests/support/present_parameters.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ using namespace zentu;
 IDirect3DDevice8* Device() {
   static IDirect3DDevice8* device = [] {
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 800;
-    p.BackBufferHeight = 600;
-    p.BackBufferFormat = D3DFMT_A8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_FLIP;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DPRESENT_PARAMETERS p = zentu::test::headlessPresentParameters();
     IDirect3DDevice8* dev = nullptr;
     if (!d3d || FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
                                          D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev)))

@@ -18,6 +18,7 @@
 
 #include "d3dx/tex/decoded_image.h"
 #include "platform/d3d8/device_control.h"
+#include "tests/support/present_parameters.h"
 #include "zentu/d3d8.h"
 #include "zentu/d3dx_tex.h"
 
@@ -85,14 +86,7 @@ struct Device {
     zentu::ScopedDeviceProfile profile("default");
     d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d) return;
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 800;
-    p.BackBufferHeight = 600;
-    p.BackBufferFormat = D3DFMT_A8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_FLIP;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DPRESENT_PARAMETERS p = zentu::test::headlessPresentParameters();
     if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device)))
       device = nullptr;

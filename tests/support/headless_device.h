@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/d3d8/device_control.h"
+#include "tests/support/present_parameters.h"
 #include "zentu/d3d8.h"
 
 namespace zentu::test {
@@ -31,22 +32,6 @@ class HeadlessDevice {
   IDirect3D8* direct3D_ = nullptr;
   IDirect3DDevice8* device_ = nullptr;
 };
-
-// The present parameters HeadlessDevice uses.
-inline D3DPRESENT_PARAMETERS headlessPresentParameters() {
-  D3DPRESENT_PARAMETERS p{};
-  p.BackBufferWidth = 800;
-  p.BackBufferHeight = 600;
-  p.BackBufferFormat = D3DFMT_A8R8G8B8;
-  p.BackBufferCount = 1;
-  p.SwapEffect = D3DSWAPEFFECT_FLIP;
-  p.Windowed = FALSE;
-  p.EnableAutoDepthStencil = TRUE;
-  p.AutoDepthStencilFormat = D3DFMT_D24S8;
-  p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-  p.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-  return p;
-}
 
 inline HeadlessDevice::HeadlessDevice(std::string_view profile) {
   ScopedDeviceProfile scoped(profile.empty() ? std::string_view("default") : profile);
