@@ -170,7 +170,8 @@ void translate(const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       if (WindowRecord* record = liveRecordById(event.motion.windowID))
-        enqueue(record, WM_MOUSEMOVE, buttonsHeld(event.motion.state), pointAt(event.motion.x, event.motion.y));
+        enqueue(record, WM_MOUSEMOVE, buttonsHeld(event.motion.state),
+                pointAt(event.motion.x, event.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
