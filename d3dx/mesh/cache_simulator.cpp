@@ -11,8 +11,10 @@ void CacheSimulator::Reset(DWORD size) {
 }
 
 bool CacheSimulator::Lookup(DWORD vertex) {
-  for (DWORD v : fifo_)
-    if (v == vertex) return true;
+  // No early exit, so the compare runs over several entries at a time.
+  DWORD hit = 0;
+  for (DWORD v : fifo_) hit |= DWORD(v == vertex);
+  if (hit) return true;
   if (!fifo_.empty()) {
     fifo_[oldest_] = vertex;
     oldest_ = oldest_ + 1 == fifo_.size() ? 0 : oldest_ + 1;

@@ -4,6 +4,8 @@
 // mesh is left as it was.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "d3dx/math/services.h"
@@ -14,9 +16,17 @@ namespace {
 
 constexpr DWORD kReorderFlags = D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER;
 
-// Moves vertex i to newPos[i] in place; `carry` holds two vertices.
+// Moves vertex i to newPos[i]: through a copy of the vertices when the memory is there (the copies
+// are independent of each other), else in place along the cycles, `carry` holding two vertices.
 void PermuteVertices(BYTE* data, UINT size, DWORD count, const DWORD* newPos, std::vector<bool>& done,
                      BYTE* carry) {
+  std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[size_t(count) * size]);
+  if (copy) {
+    std::memcpy(copy.get(), data, size_t(count) * size);
+    for (DWORD i = 0; i < count; ++i)
+      std::memcpy(data + size_t(newPos[i]) * size, copy.get() + size_t(i) * size, size);
+    return;
+  }
   done.assign(count, false);
   BYTE* held = carry;
   BYTE* next = carry + size;
@@ -160,10 +170,30 @@ HRESULT Pipeline<Index>::Prepare() {
   return D3D_OK;
 }
 
+// Through a copy of the faces when the memory is there, as for the vertices; a move that changes
+// nothing is skipped.
 template <class Index>
 void Pipeline<Index>::PermuteFaces(const DWORD* newPos) {
   Index* idx = indices_;
   DWORD* attr = m_.attributeBuffer.data();
+  const DWORD count = numFaces_;
+  DWORD first = 0;
+  while (first < count && newPos[first] == first) ++first;
+  if (first == count) return;
+  std::unique_ptr<FaceValue<Index>[]> copy(new (std::nothrow) FaceValue<Index>[count - first]);
+  if (copy) {
+    for (DWORD i = first; i < count; ++i) {
+      const Index* c = idx + 3 * size_t(i);
+      copy[i - first] = FaceValue<Index>{{c[0], c[1], c[2]}, attr[i]};
+    }
+    for (DWORD i = first; i < count; ++i) {
+      const FaceValue<Index>& v = copy[i - first];
+      Index* c = idx + 3 * size_t(newPos[i]);
+      c[0] = v.corner[0], c[1] = v.corner[1], c[2] = v.corner[2];
+      attr[newPos[i]] = v.attribute;
+    }
+    return;
+  }
   PermuteInPlace(
       numFaces_, newPos, done_,
       [&](DWORD i) {
