@@ -250,7 +250,12 @@ HRESULT Pipeline<Index>::Reorder() {
   // The new places take faceOld_'s room (see ReorderSubsets); faceOld_ is rebuilt from faceNew.
   DWORD* newPos = faceOld_.data();
   DWORD misses = 0;
-  ReorderSubsets<Index>(indices_, in, misses, newPos);
+  try {
+    ReorderSubsets<Index>(indices_, in, misses, newPos);
+  } catch (const std::bad_alloc&) {
+    for (DWORD f = 0; f < numFaces_; ++f) faceOld_[plan_.faceNew[f]] = f;  // for the rollback
+    throw;
+  }
   for (DWORD f = keptFaces; f < numFaces_; ++f) newPos[f] = f;
 
   PermuteFaces(newPos);
