@@ -222,8 +222,11 @@ void Pipeline<Index>::Apply() {
     Index* c = indices_ + 3 * size_t(f);
     for (int k = 0; k < 3; ++k) c[k] = Index(vertexNew_[c[k]]);
   }
+  // vertexOld_ says it all from here on (a rollback included); the room goes to the face move.
+  std::vector<DWORD>().swap(vertexNew_);
+  std::vector<std::pair<DWORD, DWORD>>().swap(plan_.overrides);
+  std::vector<DWORD>().swap(plan_.copyOf);
   PermuteFaces(plan_.faceNew.data());
-  std::vector<DWORD>().swap(vertexNew_);  // vertexOld_ says it all from here on
   m_.numFaces = plan_.keptFaces;
   if (plan_.sorted) {
     m_.attributeTable.swap(plan_.table);
@@ -281,7 +284,7 @@ HRESULT Pipeline<Index>::WriteVertices() {
   if (Shared()) return D3D_OK;
   HRESULT hr;
   UINT size = m_.vertexSize;
-  if (req_.ownVertices && plan_.copyOf.empty()) {
+  if (req_.ownVertices && plan_.slots == numVertices_) {  // no copies
     // Same slots, new places: permute in place.
     if (!m_.vertexBuffer || numVertices_ == 0) return D3D_OK;
     std::vector<DWORD> move(numVertices_, kNone);  // source vertex -> new slot; dropped ones last
@@ -303,8 +306,12 @@ HRESULT Pipeline<Index>::WriteVertices() {
   BYTE* source = nullptr;
   UINT sourceSize = fvfLayout(req_.sourceFvf).size;
   IDirect3DVertexBuffer8* sourceBuffer = nullptr;  // locked while the vertices are copied
+  Ref<IDirect3DVertexBuffer8> replaced;            // the own buffer the resize replaces, read after it
   if (req_.ownVertices) {
-    if (numVertices_ && m_.vertexBuffer) {
+    if (numVertices_ && m_.vertexBuffer && m_.vertexCapacity < plan_.slots) {
+      m_.vertexBuffer->AddRef();
+      replaced.Reset(m_.vertexBuffer);
+    } else if (numVertices_ && m_.vertexBuffer) {
       snapshot.resize(size_t(numVertices_) * size);
       BYTE* data = nullptr;
       if (FAILED(hr = m_.LockVertexBuffer(D3DLOCK_READONLY, &data))) return hr;
@@ -320,9 +327,9 @@ HRESULT Pipeline<Index>::WriteVertices() {
     m_.numVertices = plan_.keptVertices;
     return D3D_OK;
   }
-  if (!req_.ownVertices && req_.vertexSource && numVertices_) {
-    if (FAILED(hr = req_.vertexSource->Lock(0, 0, &source, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK))) return hr;
-    sourceBuffer = req_.vertexSource;
+  if (replaced || (!req_.ownVertices && req_.vertexSource && numVertices_)) {
+    sourceBuffer = replaced ? replaced.Get() : req_.vertexSource;
+    if (FAILED(hr = sourceBuffer->Lock(0, 0, &source, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK))) return hr;
   }
   BYTE* data = nullptr;
   if (FAILED(hr = m_.LockVertexBuffer(0, &data))) {
