@@ -26,7 +26,8 @@ struct MeshContents {
 
   bool operator==(const MeshContents& o) const {
     return vertices == o.vertices && indices == o.indices && attributes == o.attributes && faces == o.faces &&
-           vertexCount == o.vertexCount && options == o.options && fvf == o.fvf && table.size() == o.table.size() &&
+           vertexCount == o.vertexCount && options == o.options && fvf == o.fvf &&
+           table.size() == o.table.size() &&
            std::memcmp(table.data(), o.table.data(), table.size() * sizeof(D3DXATTRIBUTERANGE)) == 0;
   }
 };
@@ -129,8 +130,9 @@ class MeshSweep : public ::testing::Test {
 TEST_F(MeshSweep, CreateMeshFvf) {
   SweepAllocations([&](uint64_t n) {
     ID3DXMesh* mesh = nullptr;
-    const FailedRun run = RunWithFailure(
-        n, [&] { return D3DXCreateMeshFVF(72, 50, D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, kFvf, device, &mesh); });
+    const FailedRun run = RunWithFailure(n, [&] {
+      return D3DXCreateMeshFVF(72, 50, D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, kFvf, device, &mesh);
+    });
     if (ExpectCleanFailure(run, {E_OUTOFMEMORY})) {
       EXPECT_EQ(mesh, nullptr);
     }
@@ -168,8 +170,8 @@ TEST_F(MeshSweep, CloneMeshFvfAndOptimize) {
         ID3DXBuffer* vertexRemap = nullptr;
         std::vector<DWORD> adjacencyOut(3 * faces, kStamp), faceRemap(faces, kStamp);
         const FailedRun run = RunWithFailure(n, [&] {
-          return source->Optimize(flags, adjacency.data(), adjacencyOut.data(), faceRemap.data(), &vertexRemap,
-                                  &optimized);
+          return source->Optimize(flags, adjacency.data(), adjacencyOut.data(), faceRemap.data(),
+                                  &vertexRemap, &optimized);
         });
         if (ExpectCleanFailure(run, {E_OUTOFMEMORY})) {
           EXPECT_EQ(optimized, nullptr);
@@ -273,7 +275,8 @@ TEST_F(MeshSweep, LoadMeshFromXTextAndBinary) {
       ID3DXBuffer *adjacency = nullptr, *materials = nullptr;
       DWORD count = kStamp;
       const FailedRun run = RunWithFailure(n, [&] {
-        return D3DXLoadMeshFromX(const_cast<char*>(path.c_str()), D3DXMESH_SYSTEMMEM, device, &adjacency, &materials, &count, &mesh);
+        return D3DXLoadMeshFromX(const_cast<char*>(path.c_str()), D3DXMESH_SYSTEMMEM, device, &adjacency,
+                                 &materials, &count, &mesh);
       });
       if (ExpectCleanFailure(run, {E_OUTOFMEMORY})) {
         EXPECT_EQ(mesh, nullptr);
