@@ -219,7 +219,8 @@ TEST_F(MeshSweep, AdjacencyPointRepsAndNormals) {
       EXPECT_TRUE(ContentsOf(mesh) == before);
       return run.reached;
     });
-    // Without adjacency the normals need no memory at all; with it only the representatives.
+    // Without adjacency the normals need no memory at all (nor does the math operations' choice of
+    // processor variant on first use); with adjacency only the representatives.
     const uint64_t start = HeapAllocations();
     ASSERT_EQ(D3DXComputeNormals(mesh, nullptr), D3D_OK);
     EXPECT_EQ(HeapAllocations(), start);
