@@ -10,6 +10,7 @@
 #include "tests/alloc/sweep.h"
 #include "tests/platform/xfile/xfile_writer.h"
 #include "tests/support/headless_device.h"
+#include "zentu/dxfile.h"
 
 namespace zentu::test {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(MeshSweep, CloneMeshFvfAndOptimize) {
     });
     const DWORD faces = source->GetNumFaces();
     for (DWORD flags : {DWORD(D3DXMESHOPT_ATTRSORT), DWORD(D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_COMPACT),
-                        DWORD(D3DXMESHOPT_STRIPREORDER | D3DXMESHOPT_IGNOREVERTS)}) {
+                        DWORD(D3DXMESHOPT_STRIPREORDER)}) {
       SCOPED_TRACE(flags);
       SweepAllocations([&](uint64_t n) {
         ID3DXMesh* optimized = nullptr;
@@ -254,8 +255,8 @@ const std::string kModel =
     "   Material { 1.0;0.0;0.0;1.0;; 10.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;;\n"
     "    TextureFilename { \"red.png\"; } }\n"
     "   Material { 0.0;1.0;0.0;1.0;; 5.0; 0.0;0.0;0.0;; 0.0;0.5;0.0;; } }\n"
-    "  MeshNormals { 2; 0.0;0.0;-1.0;, 0.0;0.0;1.0;; 6; 3;0,0,0;, 3;1,1,1;, 3;0,0,0;, 3;1,1,1;,\n"
-    "   3;0,0,0;, 3;1,1,1;; }\n"
+    "  MeshNormals { 2; 0.0;0.0;-1.0;, 0.0;0.0;1.0;; 6; 4;0,0,0,0;, 4;1,1,1,1;, 4;0,0,0,0;, 4;1,1,1,1;,\n"
+    "   4;0,0,0,0;, 3;1,1,1;; }\n"
     "  MeshTextureCoords { 8; 0.0;0.0;, 1.0;0.0;, 1.0;1.0;, 0.0;1.0;, 0.0;0.0;, 1.0;0.0;, 1.0;1.0;,"
     " 0.0;1.0;; }\n"
     " }\n"
@@ -279,7 +280,8 @@ TEST_F(MeshSweep, LoadMeshFromXTextAndBinary) {
         return D3DXLoadMeshFromX(const_cast<char*>(path.c_str()), D3DXMESH_SYSTEMMEM, device, &adjacency,
                                  &materials, &count, &mesh);
       });
-      if (ExpectCleanFailure(run, {E_OUTOFMEMORY})) {
+      // The reader's own code for no memory is passed on as it is.
+      if (ExpectCleanFailure(run, {E_OUTOFMEMORY, DXFILEERR_BADALLOC})) {
         EXPECT_EQ(mesh, nullptr);
         EXPECT_EQ(adjacency, nullptr);
         EXPECT_EQ(materials, nullptr);

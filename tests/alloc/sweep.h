@@ -80,13 +80,23 @@ inline bool ExpectCleanFailure(const FailedRun& run, std::initializer_list<HRESU
 // Calls `attempt(n)` for n = 1, 2, … until it returns false (the run never reached its failing
 // allocation), stopping at the first failed expectation. `attempt` makes fresh inputs, runs the call
 // through RunWithFailure, checks it and cleans up, and returns the run's `reached`.
+// A first run without failure fills what the library keeps for the life of the process (the .x
+// reader's template cache, the math operations' processor choice), which is no leak.
 template <class Attempt>
 void SweepAllocations(Attempt&& attempt, uint64_t limit = 200000) {
+  {
+    SCOPED_TRACE("no allocation failing");
+    EXPECT_FALSE(attempt(UINT64_MAX / 2)) << "the call did not finish";
+    if (::testing::Test::HasFailure()) return;
+  }
   for (uint64_t n = 1; n <= limit; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
     const bool reached = attempt(n);
     if (::testing::Test::HasFailure()) return;
-    if (!reached) return;
+    if (!reached) {
+      ::testing::Test::RecordProperty("allocations", std::to_string(n - 1));
+      return;
+    }
   }
   ADD_FAILURE() << "still allocating after " << limit << " allocations";
 }
