@@ -506,6 +506,16 @@ TEST_F(SaveImage, UnwritablePlacesFailAndLeaveNoPartialFile) {
   EXPECT_EQ(entries, 0u);
 }
 
+TEST_F(SaveImage, DepthFormatsWithoutACodecFail) {
+  Ref<IDirect3DTexture8> texture(Texture(8, 8, 1, D3DFMT_D24S8));
+  ASSERT_TRUE(texture);
+  std::vector<BYTE> bytes = {1, 2, 3};
+  for (D3DXIMAGE_FILEFORMAT type : {D3DXIFF_BMP, D3DXIFF_PNG, D3DXIFF_DDS}) {
+    EXPECT_EQ(SaveTextureToMemory(bytes, type, texture.Get(), nullptr), E_FAIL) << type;
+    EXPECT_EQ(bytes.size(), 3u) << "the output is replaced only on success";
+  }
+}
+
 TEST_F(SaveImage, SavingReplacesAnExistingFileWhole) {
   const std::string file = Path("replace.tga");
   made::WriteFileBytes(file, std::vector<uint8_t>(100000, 0xAB));
