@@ -386,6 +386,15 @@ TEST_F(SaveImage, DdsCubeKeepsSixFacesWithTheirLevels) {
   EXPECT_EQ(info.MipLevels, 3u);
   ExpectLevels(image, 6, 3, D3DFMT_DXT5, [&](UINT f, UINT l) { return stored[f][l]; });
 
+  // The flat types take the top level of the positive-X face.
+  std::vector<BYTE> flat;
+  ASSERT_EQ(SaveTextureToMemory(flat, D3DXIFF_TGA, cube.Get(), nullptr), D3D_OK);
+  DecodedImage top;
+  ASSERT_EQ(LoadImageFromMemory(top, flat.data(), flat.size(), nullptr), D3D_OK);
+  Ref<IDirect3DSurface8> positiveX;
+  ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, positiveX.Put()), D3D_OK);
+  EXPECT_EQ(Compare(SurfaceArgb(positiveX.Get(), nullptr, nullptr), DecodedArgb(top), true).largest, 0);
+
   // And it makes a cube texture again.
   Ref<IDirect3DCubeTexture8> again;
   EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev.get(), file.c_str(), again.Put()), D3D_OK);
