@@ -63,6 +63,8 @@ bool ParseViewOptions(int argc, const char* const* argv, ViewOptions* options, i
   app.add_option("--pitch", options->pitch,
                  "degrees the camera is raised above the model, -89 to 89 (default 20)")
       ->check(CLI::Range(-89.0f, 89.0f));
+  app.add_flag("--wireframe", options->wireframe, "draw the faces' edges only (W in a window)");
+  app.add_flag("--normals", options->normals, "draw the vertex normals as lines (N in a window)");
   app.add_flag("--info", options->info,
                "print the meshes, vertices, faces, materials, textures found and missing, and the load time");
   try {

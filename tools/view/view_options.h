@@ -13,6 +13,8 @@ struct ViewOptions {
   float yaw = 30;    // degrees, the camera turned about the model's vertical axis
   float pitch = 20;  // degrees, the camera raised above the model
   bool info = false;
+  bool wireframe = false;  // the starting style; W and N switch them in a window
+  bool normals = false;
 };
 
 // Parses the arguments. Returns false when the program is to end at once with *exitCode (help,

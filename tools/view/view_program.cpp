@@ -156,7 +156,7 @@ int RunCapture(const ViewOptions& options) {
   const OrbitCamera camera = FramedCamera(
       model.frameCentre, model.frameRadius,
       static_cast<float>(options.width) / static_cast<float>(options.height), options.yaw, options.pitch);
-  scene.Render(camera, ViewStyle{});
+  scene.Render(camera, ViewStyle{options.wireframe, options.normals});
   if (!WriteBackBufferPng(view.device.Get(), options.capture, &reason)) {
     std::fprintf(stderr, "zentu-view: cannot write %s: %s\n", options.capture.c_str(), reason.c_str());
     return 1;
@@ -201,6 +201,7 @@ int RunWindow(const ViewOptions& options) {
   controls.camera = FramedCamera(model.frameCentre, model.frameRadius,
                                  static_cast<float>(options.width) / static_cast<float>(options.height),
                                  options.yaw, options.pitch);
+  controls.style = ViewStyle{options.wireframe, options.normals};
   while (!controls.quit) {
     MSG message{};
     bool any = false;

@@ -36,8 +36,11 @@ std::string Slurp(const fs::path& path) {
 
 // Runs the viewer in `folder` with no display named in its environment.
 ViewRun RunViewer(const std::vector<std::string>& args, const fs::path& folder) {
-  const fs::path out = fs::path(::testing::TempDir()) / "zentu-view.out";
-  const fs::path err = fs::path(::testing::TempDir()) / "zentu-view.err";
+  // CTest runs the cases side by side: each keeps its own output files.
+  const std::string stem =
+      std::string("zentu-view-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path out = fs::path(::testing::TempDir()) / (stem + ".out");
+  const fs::path err = fs::path(::testing::TempDir()) / (stem + ".err");
   std::string command =
       "cd " + Quoted(folder.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(ZENTU_VIEW_PROGRAM);
   for (const std::string& a : args) command += " " + Quoted(a);
@@ -94,9 +97,9 @@ TEST(ViewProgram, CaptureOfTheShipMatchesItsReference) {
   // working directory.
   const fs::path out = fs::path(::testing::TempDir()) / "zentu-view-ship.png";
   fs::remove(out);
-  const ViewRun run = RunViewer({"--capture", out.string(), "--size", "320x240", "--yaw", "35", "--pitch", "25",
-                             std::string(ZENTU_ASSETS_DIR) + "/ship.x"},
-                            ZENTU_VIEW_TEST_DIR);
+  const ViewRun run = RunViewer({"--capture", out.string(), "--size", "320x240", "--yaw", "35", "--pitch",
+                                 "25", std::string(ZENTU_ASSETS_DIR) + "/ship.x"},
+                                ZENTU_VIEW_TEST_DIR);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   Image image;
@@ -104,6 +107,24 @@ TEST(ViewProgram, CaptureOfTheShipMatchesItsReference) {
   EXPECT_EQ(image.width, 320u);
   EXPECT_EQ(image.height, 240u);
   ExpectMatchesReferenceFile(image, std::string(ZENTU_VIEW_TEST_DIR) + "/reference/ship.png", "view-ship");
+}
+
+TEST(ViewProgram, WireframeWithNormalsMatchesItsReference) {
+  const fs::path out = fs::path(::testing::TempDir()) / "zentu-view-ship-wire.png";
+  fs::remove(out);
+  const ViewRun run = RunViewer({"--capture", out.string(), "--size", "320x240", "--yaw", "35", "--pitch",
+                                 "25", "--wireframe", "--normals", std::string(ZENTU_ASSETS_DIR) + "/ship.x"},
+                                ZENTU_VIEW_TEST_DIR);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Image image;
+  ASSERT_TRUE(ReadPngImage(out.string(), &image));
+  // The normals are the only yellow in the picture.
+  size_t yellow = 0;
+  for (uint32_t p : image.pixels)
+    if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 180 && (p & 0xFF) < 120) ++yellow;
+  EXPECT_GT(yellow, 100u);
+  ExpectMatchesReferenceFile(image, std::string(ZENTU_VIEW_TEST_DIR) + "/reference/ship-wire.png",
+                             "view-ship-wire");
 }
 
 TEST(ViewProgram, InfoTellsWhatTheModelHolds) {
@@ -155,9 +176,9 @@ TEST(ViewProgram, AMissingTextureIsNamedAndItsPartDrawnUntextured) {
   const fs::path dir = ScratchFolder("zentu-view-missing");
   WriteFile(dir / "square.x", SquareModel("nowhere.png", "gold.bmp"));
   const fs::path out = dir / "square.png";
-  const ViewRun run = RunViewer({"--info", "--capture", out.string(), "--size", "64x64", "--yaw", "0", "--pitch",
-                             "0", (dir / "square.x").string()},
-                            ZENTU_ASSETS_DIR);
+  const ViewRun run = RunViewer({"--info", "--capture", out.string(), "--size", "64x64", "--yaw", "0",
+                                 "--pitch", "0", (dir / "square.x").string()},
+                                ZENTU_ASSETS_DIR);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(
       run.err,
