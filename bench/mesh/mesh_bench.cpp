@@ -120,9 +120,9 @@ void PointRepsExactOnly(benchmark::State& state) {
   std::vector<DWORD> reps;
   run(state, [&](Fixture& f) {
     FaceList faces;
-    expandFaces(f.grid.indices.data(), true, f.grid.faces, f.grid.vertices, faces);
+    ExpandFaces(f.grid.indices.data(), true, f.grid.faces, f.grid.vertices, faces);
     reps.resize(f.grid.vertices);
-    pointRepsFromPositions(faces, Positions{reinterpret_cast<const BYTE*>(f.grid.positions.data()), 12}, 0,
+    PointRepsFromPositions(faces, Positions{reinterpret_cast<const BYTE*>(f.grid.positions.data()), 12}, 0,
                            reps.data());
   });
 }

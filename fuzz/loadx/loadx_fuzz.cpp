@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   device->Release();
   check(zentu::xfile::liveObjects() == 0);
-  check(zentu::liveObjects(zentu::TalliedKind::Mesh) == 0 &&
-        zentu::liveObjects(zentu::TalliedKind::Buffer) == 0);
+  check(zentu::LiveObjects(zentu::TalliedKind::Mesh) == 0 &&
+        zentu::LiveObjects(zentu::TalliedKind::Buffer) == 0);
   check(zentu::test::liveDeviceObjects() == 0);
   return 0;
 }

@@ -79,7 +79,7 @@ void exercise(ID3DXMesh* mesh, IDirect3DDevice8* device, Reader& in) {
 
 void buildFromRecords(IDirect3DDevice8* device, Reader& in) {
   uint32_t count = in.byte() % 16 + 1, triangles = in.byte() % 16 + 1;
-  std::vector<zentu::LoadVertex> vertices = zentu::makeLoadVertices(count);
+  std::vector<zentu::LoadVertex> vertices = zentu::MakeLoadVertices(count);
   for (auto& v : vertices) {
     for (float& p : v.position) p = float(int8_t(in.byte()));
     if (in.byte() & 1) v.baseVertex = in.byte() % (count + 1);

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size > (1u << 24)) return 0;
   IDirectXFile* reader = nullptr;
   if (FAILED(DirectXFileCreate(&reader))) return 0;
-  zentu::registerXTemplates(reader);
+  zentu::RegisterXTemplates(reader);
   // A copy of exactly the input's size, so any over-read shows.
   std::vector<uint8_t> copy(bytes, bytes + size);
   DXFILELOADMEMORY memory{copy.data(), static_cast<DWORD>(copy.size())};
