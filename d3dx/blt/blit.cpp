@@ -52,12 +52,13 @@ HRESULT Blitter::Run(const ImageDesc& destDesc, const ImageDesc& sourceDesc, DWO
 
   ImageDesc dest = destDesc;
   dest.Dither = (filter & kFilterDither) ? 1 : 0;
-  dst = CreateCodec(dest);
-  if (!dst) return E_FAIL;
-  src = CreateCodec(sourceDesc);
+  HRESULT failure = E_FAIL;  // a format without a codec, or no memory for one
+  dst = CreateCodec(dest, &failure);
+  if (!dst) return failure;
+  src = CreateCodec(sourceDesc, &failure);
   if (!src) {
     dst.reset();
-    return E_FAIL;
+    return failure;
   }
   HRESULT hr = dst->PrepareConversion(*src);
   if (SUCCEEDED(hr)) {

@@ -115,8 +115,11 @@ HRESULT LoadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDev
                     bool wantAdjacency, Gathered& result) {
   for (;;) {
     Ref<IDirectXFileData> object;
-    // Any failure ends the enumeration, its end as well as a broken object.
-    if (FAILED(objects->GetNextDataObject(object.Put()))) break;
+    // Any failure ends the enumeration, its end as well as a broken object; but running out of
+    // memory is no end of the file, and must not read as a file without meshes.
+    HRESULT next = objects->GetNextDataObject(object.Put());
+    if (next == DXFILEERR_BADALLOC || next == E_OUTOFMEMORY) return next;
+    if (FAILED(next)) break;
     D3DXMATRIX matrix = Identity();
     ID3DXMesh* mesh = result.mesh.Detach();
     ID3DXBuffer* adjacency = result.adjacency.Detach();
@@ -143,10 +146,8 @@ HRESULT LoadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDev
 HRESULT LoadFrom(void* source, DXFILELOADOPTIONS from, DWORD options, IDirect3DDevice8* device,
                  ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials, DWORD* pNumMaterials,
                  ID3DXMesh** ppMesh) {
+  // The other places are written only when the load succeeds.
   *ppMesh = nullptr;
-  if (ppAdjacency) *ppAdjacency = nullptr;
-  if (ppMaterials) *ppMaterials = nullptr;
-  if (pNumMaterials) *pNumMaterials = 0;
   Ref<IDirectXFile> reader;
   HRESULT hr = CreateReader(reader.Put());
   if (FAILED(hr)) return hr;

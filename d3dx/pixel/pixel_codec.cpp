@@ -1,5 +1,6 @@
 // The codec base: region set-up, threshold tables, range conversion, colour keys and the factory.
 #include "d3dx/pixel/pixel_codec.h"
+#include "platform/system/no_throw.h"
 
 #include "d3dx/pixel/format_table.h"
 
@@ -149,8 +150,9 @@ void ConvertRangeClass(FloatPixel* pixels, UINT count, DWORD from, DWORD to) {
   }
 }
 
-std::unique_ptr<PixelCodec> CreateCodec(const ImageDesc& desc) {
+std::unique_ptr<PixelCodec> CreateCodec(const ImageDesc& desc, HRESULT* failure) {
   std::unique_ptr<PixelCodec> codec;
+  if (failure) *failure = E_FAIL;
   try {
     if (desc.Format == D3DFMT_P8 || desc.Format == D3DFMT_A8P8)
       codec = CreatePaletteCodec(desc);
@@ -161,6 +163,7 @@ std::unique_ptr<PixelCodec> CreateCodec(const ImageDesc& desc) {
     else
       codec = CreatePerPixelCodec(desc);
   } catch (...) {
+    if (failure) *failure = ResultOfException();
     return nullptr;
   }
   if (codec && codec->ColorKeyRaw) codec->QuantizeColorKey();

@@ -74,7 +74,7 @@ void ConvertRangeClass(FloatPixel* pixels, UINT count, DWORD from, DWORD to);
 // short. The codec keeps `desc.Bits` and `desc.Palette` only as addresses; the caller keeps both
 // alive while the codec lives. The block codec (PerPixel 0, Data = Bits, Box = the region) overrides
 // all four operations.
-std::unique_ptr<PixelCodec> CreateCodec(const ImageDesc& desc);
+std::unique_ptr<PixelCodec> CreateCodec(const ImageDesc& desc, HRESULT* failure = nullptr);
 
 // Per-pixel codec factory (the formats with a fixed number of bits per pixel).
 std::unique_ptr<PixelCodec> CreatePerPixelCodec(const ImageDesc& desc);

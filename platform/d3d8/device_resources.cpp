@@ -5,6 +5,7 @@
 
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/direct3d.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
@@ -56,6 +57,24 @@ HRESULT handOut(T* object, HRESULT hr, I** out) {
   }
   *out = object;
   return D3D_OK;
+}
+
+// An object's set-up that runs out of memory fails the creation instead of throwing past it.
+template <class T>
+HRESULT Initialized(T* object) noexcept {
+  try {
+    return object->initialize();
+  } catch (...) {
+    return ResultOfException();
+  }
+}
+template <class T>
+HRESULT Allocated(T* object) noexcept {
+  try {
+    return object->allocate() ? D3D_OK : E_OUTOFMEMORY;
+  } catch (...) {
+    return ResultOfException();
+  }
 }
 
 }  // namespace
@@ -112,7 +131,7 @@ HRESULT Device::validateTextureRequest(D3DRESOURCETYPE type, UINT width, UINT he
 }
 
 HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
-                              D3DPOOL Pool, IDirect3DTexture8** ppTexture) {
+                              D3DPOOL Pool, IDirect3DTexture8** ppTexture) try {
   if (HRESULT injected = InjectedFailure("CreateTexture"); FAILED(injected)) {
     if (ppTexture) *ppTexture = nullptr;
     return finish("CreateTexture", injected);
@@ -131,14 +150,16 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
             (profile_->caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL))))
         Levels = 1;
       Texture* t = new Texture(this, Width, Height, Levels, Usage, Format, Pool);
-      hr = handOut(t, t->initialize(), ppTexture);
+      hr = handOut(t, Initialized(t), ppTexture);
     }
   }
   return finish("CreateTexture", hr, TraceArgs() << Width << Height << Levels << Usage << Format << Pool);
+} catch (...) {
+  return finish("CreateTexture", ResultOfException());
 }
 
 HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                  IDirect3DCubeTexture8** ppCubeTexture) {
+                                  IDirect3DCubeTexture8** ppCubeTexture) try {
   if (HRESULT injected = InjectedFailure("CreateCubeTexture"); FAILED(injected)) {
     if (ppCubeTexture) *ppCubeTexture = nullptr;
     return finish("CreateCubeTexture", injected);
@@ -154,15 +175,17 @@ HRESULT Device::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3D
           !(profile_->caps.TextureCaps & D3DPTEXTURECAPS_MIPCUBEMAP))
         Levels = 1;
       CubeTexture* t = new CubeTexture(this, EdgeLength, Levels, Usage, Format, Pool);
-      hr = handOut(t, t->initialize(), ppCubeTexture);
+      hr = handOut(t, Initialized(t), ppCubeTexture);
     }
   }
   return finish("CreateCubeTexture", hr, TraceArgs() << EdgeLength << Levels << Usage << Format << Pool);
+} catch (...) {
+  return finish("CreateCubeTexture", ResultOfException());
 }
 
 HRESULT Device::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
                                     D3DFORMAT Format, D3DPOOL Pool,
-                                    IDirect3DVolumeTexture8** ppVolumeTexture) {
+                                    IDirect3DVolumeTexture8** ppVolumeTexture) try {
   if (HRESULT injected = InjectedFailure("CreateVolumeTexture"); FAILED(injected)) {
     if (ppVolumeTexture) *ppVolumeTexture = nullptr;
     return finish("CreateVolumeTexture", injected);
@@ -178,15 +201,17 @@ HRESULT Device::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Le
           !(profile_->caps.TextureCaps & D3DPTEXTURECAPS_MIPVOLUMEMAP))
         Levels = 1;
       VolumeTexture* t = new VolumeTexture(this, Width, Height, Depth, Levels, Usage, Format, Pool);
-      hr = handOut(t, t->initialize(), ppVolumeTexture);
+      hr = handOut(t, Initialized(t), ppVolumeTexture);
     }
   }
   return finish("CreateVolumeTexture", hr,
                 TraceArgs() << Width << Height << Depth << Levels << Usage << Format << Pool);
+} catch (...) {
+  return finish("CreateVolumeTexture", ResultOfException());
 }
 
 HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
-                                   IDirect3DVertexBuffer8** ppVertexBuffer) {
+                                   IDirect3DVertexBuffer8** ppVertexBuffer) try {
   if (HRESULT injected = InjectedFailure("CreateVertexBuffer"); FAILED(injected)) {
     if (ppVertexBuffer) *ppVertexBuffer = nullptr;
     return finish("CreateVertexBuffer", injected);
@@ -202,14 +227,16 @@ HRESULT Device::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL 
       hr = invalidCall("reserved bits in the vertex format");
     if (SUCCEEDED(hr)) {
       VertexBuffer* b = new VertexBuffer(this, Length, Usage, FVF, Pool);
-      hr = handOut(b, b->allocate() ? D3D_OK : E_OUTOFMEMORY, ppVertexBuffer);
+      hr = handOut(b, Allocated(b), ppVertexBuffer);
     }
   }
   return finish("CreateVertexBuffer", hr, TraceArgs() << Length << Usage << FVF << Pool);
+} catch (...) {
+  return finish("CreateVertexBuffer", ResultOfException());
 }
 
 HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                  IDirect3DIndexBuffer8** ppIndexBuffer) {
+                                  IDirect3DIndexBuffer8** ppIndexBuffer) try {
   if (HRESULT injected = InjectedFailure("CreateIndexBuffer"); FAILED(injected)) {
     if (ppIndexBuffer) *ppIndexBuffer = nullptr;
     return finish("CreateIndexBuffer", injected);
@@ -225,14 +252,16 @@ HRESULT Device::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3
     if (SUCCEEDED(hr)) hr = checkBufferPlacement(Pool, Usage);
     if (SUCCEEDED(hr)) {
       IndexBuffer* b = new IndexBuffer(this, Length, Usage, Format, Pool);
-      hr = handOut(b, b->allocate() ? D3D_OK : E_OUTOFMEMORY, ppIndexBuffer);
+      hr = handOut(b, Allocated(b), ppIndexBuffer);
     }
   }
   return finish("CreateIndexBuffer", hr, TraceArgs() << Length << Usage << Format << Pool);
+} catch (...) {
+  return finish("CreateIndexBuffer", ResultOfException());
 }
 
 HRESULT Device::createStandaloneSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
-                                        bool lockable, IDirect3DSurface8** out) {
+                                        bool lockable, IDirect3DSurface8** out) try {
   if (!out) return invalidCall("null surface pointer");
   *out = nullptr;
   const FormatLayout* fl = findFormatLayout(format);
@@ -242,7 +271,9 @@ HRESULT Device::createStandaloneSurface(UINT width, UINT height, D3DFORMAT forma
   if (FAILED(hr)) return hr;
   D3DSURFACE_DESC d{format, D3DRTYPE_SURFACE, usage, pool, 0, D3DMULTISAMPLE_NONE, width, height};
   Surface* s = new Surface(this, Surface::Owner::kSelf, nullptr, d, layout, lockable, nullptr);
-  return handOut(s, s->allocate() ? D3D_OK : E_OUTOFMEMORY, out);
+  return handOut(s, Allocated(s), out);
+} catch (...) {
+  return ResultOfException();
 }
 
 HRESULT Device::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,

@@ -1,7 +1,7 @@
 #include "platform/system/settings.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 namespace zentu {
 
@@ -42,8 +42,11 @@ Setting parseSetting(const char* text) {
 }
 
 Setting readSetting(const char* name) {
-  std::string var = std::string("ZENTU_") + name;
-  return parseSetting(std::getenv(var.c_str()));
+  // Built on the stack: the math operations read settings on first use and must not allocate.
+  char var[128];
+  const int length = std::snprintf(var, sizeof var, "ZENTU_%s", name);
+  if (length < 0 || size_t(length) >= sizeof var) return parseSetting(nullptr);
+  return parseSetting(std::getenv(var));
 }
 
 }  // namespace zentu
