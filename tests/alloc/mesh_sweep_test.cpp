@@ -29,7 +29,8 @@ struct MeshContents {
     return vertices == o.vertices && indices == o.indices && attributes == o.attributes && faces == o.faces &&
            vertexCount == o.vertexCount && options == o.options && fvf == o.fvf &&
            table.size() == o.table.size() &&
-           std::memcmp(table.data(), o.table.data(), table.size() * sizeof(D3DXATTRIBUTERANGE)) == 0;
+           (table.empty() ||
+            std::memcmp(table.data(), o.table.data(), table.size() * sizeof(D3DXATTRIBUTERANGE)) == 0);
   }
 };
 
