@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= release
 
-.PHONY: all demo test valgrind bench fuzz deps format clean
+.PHONY: all demo test valgrind bench fuzz fuzz-long deps format clean
 
 all:
 	./scripts/install-deps build test
@@ -39,6 +39,14 @@ fuzz:
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	./scripts/run-fuzz build/fuzz
+
+# Every fuzz target SECONDS each (two at a time); new coverage is merged into fuzz/corpus.
+SECONDS ?= 1800
+fuzz-long:
+	./scripts/install-deps build fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	./scripts/fuzz-long build/fuzz $(SECONDS)
 
 format:
 	cmake --build --preset $(PRESET) --target format

@@ -158,12 +158,21 @@ void Acmr(benchmark::State& state, const unsigned* indices, size_t count, size_t
         meshopt_analyzeVertexCache(indices, count, vertices, size, 0, 0).acmr;
 }
 
-void Report(benchmark::State& state, const Model& m, size_t peak) {
+// The peak of a call's allocations, and what it left held (a mesh's grown buffers).
+struct Heap {
+  size_t peak = 0;
+  size_t kept = 0;
+};
+
+// "work/own": the peak above what the call leaves held, which is the call's working memory plus
+// any old buffer alive beside its replacement.
+void Report(benchmark::State& state, const Model& m, Heap heap) {
   double faces = double(m.indices.size() / 3);
   double own = faces * (3 * ((m.mesh->GetOptions() & D3DXMESH_32BIT) ? 4 : 2) + 4);
   state.counters["Mtri"] = faces / 1e6;
-  state.counters["heapB/tri"] = double(peak) / faces;
-  state.counters["heap/own"] = double(peak) / own;
+  state.counters["heapB/tri"] = double(heap.peak) / faces;
+  state.counters["heap/own"] = double(heap.peak) / own;
+  state.counters["work/own"] = double(heap.peak - std::min(heap.peak, heap.kept)) / own;
   state.SetLabel(kNames[state.range(0)]);
 }
 
@@ -176,22 +185,23 @@ double ThreadSeconds() {
 
 // Times `op` alone (thread processor time); `prepare` runs before each call, untimed.
 template <class Prepare, class Op>
-size_t Measure(benchmark::State& state, Prepare prepare, Op op) {
-  size_t peak = 0;
+Heap Measure(benchmark::State& state, Prepare prepare, Op op) {
+  Heap heap;
   for (auto _ : state) {
     prepare();
     size_t base = zentu::bench::HeapMarkPeak();
     double start = ThreadSeconds();
     op();
     state.SetIterationTime(ThreadSeconds() - start);
-    peak = std::max(peak, zentu::bench::HeapPeak() - base);
+    size_t peak = zentu::bench::HeapPeak() - base, now = zentu::bench::HeapBytesNow();
+    if (peak >= heap.peak) heap = {peak, now > base ? now - base : 0};
   }
-  return peak;
+  return heap;
 }
 
 void Source(benchmark::State& state) {
   Model& m = Get(int(state.range(0)));
-  size_t peak = Measure(
+  Heap peak = Measure(
       state, [] {},
       [&] {
         benchmark::DoNotOptimize(
@@ -205,7 +215,7 @@ void Source(benchmark::State& state) {
 void Inplace(benchmark::State& state, DWORD flags, DWORD cacheSize = 0, DWORD magic = 0) {
   Model& m = Get(int(state.range(0)));
   ID3DXMesh* copy = nullptr;
-  size_t peak = Measure(
+  Heap peak = Measure(
       state,
       [&] {
         if (copy) copy->Release();
@@ -241,7 +251,7 @@ template <bool kFifo>
 void Meshopt(benchmark::State& state) {
   Model& m = Get(int(state.range(0)));
   std::vector<unsigned> out(m.indices.size());
-  size_t peak = Measure(
+  Heap peak = Measure(
       state, [] {},
       [&] {
         if (kFifo)

@@ -31,14 +31,55 @@ void ForEachCorner(const Index* indices, DWORD numFaces, DWORD numVertices, cons
   }
 }
 
+// The copies of each vertex: up to kChained on a chain from the vertex, the rest (a vertex that many
+// attribute ids share) in a map, so no lookup walks far and the common case allocates little.
+class CopyTable {
+ public:
+  explicit CopyTable(DWORD numVertices) : base_(numVertices), first_(numVertices, kNone) {}
+
+  // The slot of the copy of `v` for `id`; `made` when it is new (the next slot).
+  DWORD Find(DWORD v, DWORD id, bool& made) {
+    DWORD length = 0;
+    for (DWORD c = first_[v]; c != kNone; c = next_[c], ++length)
+      if (id_[c] == id) return base_ + c;
+    const DWORD fresh = base_ + DWORD(id_.size());
+    made = true;
+    if (length < kChained) {
+      next_.push_back(first_[v]);
+      first_[v] = DWORD(id_.size());
+      id_.push_back(id);
+      return fresh;
+    }
+    auto found = rest_.try_emplace((uint64_t(v) << 32) | id, fresh);
+    made = found.second;
+    if (made) next_.push_back(kNone), id_.push_back(id);
+    return found.first->second;
+  }
+
+ private:
+  static constexpr DWORD kChained = 8;
+  DWORD base_;
+  std::vector<DWORD> first_;  // vertex -> its latest chained copy
+  std::vector<DWORD> next_;   // copy -> the copy chained before it
+  std::vector<DWORD> id_;     // copy -> its attribute id
+  std::unordered_map<uint64_t, DWORD> rest_;
+};
+
 // Each vertex belongs to the first attribute id that reaches it; other ids get a copy each.
 // Returns false (with the vertex) when a copy is needed but vertices may not move.
 template <class Index>
 bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, SortPlan& plan) {
-  std::vector<DWORD> owner(plan.numVertices, kNone);
-  std::unordered_map<uint64_t, DWORD> copies;
-  for (DWORD f = 0; f < plan.numFaces; ++f) {
-    if (!Used(indices, f, plan.numVertices)) continue;
+  const DWORD n = plan.numVertices;
+  DWORD f0 = 0;
+  while (f0 < plan.numFaces && !Used(indices, f0, n)) ++f0;
+  if (f0 == plan.numFaces || std::all_of(attributes + f0, attributes + plan.numFaces,
+                                         [&](DWORD id) { return id == attributes[f0]; }))
+    return true;  // one id: nothing to split
+  // Owners first, which counts the corners that need a copy, so the overrides are sized once.
+  std::vector<DWORD> owner(n, kNone);
+  size_t foreign = 0;
+  for (DWORD f = f0; f < plan.numFaces; ++f) {
+    if (!Used(indices, f, n)) continue;
     DWORD id = attributes[f];
     for (DWORD k = 0; k < 3; ++k) {
       DWORD v = indices[3 * size_t(f) + k];
@@ -48,9 +89,22 @@ bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, Sort
         plan.unplacedVertex = v;
         return false;
       }
-      auto found = copies.try_emplace((uint64_t(v) << 32) | id, plan.numVertices + DWORD(plan.copyOf.size()));
-      if (found.second) plan.copyOf.push_back(v);
-      plan.overrides.emplace_back(DWORD(3 * f + k), found.first->second);
+      ++foreign;
+    }
+  }
+  if (foreign == 0) return true;
+  plan.overrides.reserve(foreign);
+  CopyTable copies(n);
+  for (DWORD f = f0; f < plan.numFaces; ++f) {
+    if (!Used(indices, f, n)) continue;
+    DWORD id = attributes[f];
+    for (DWORD k = 0; k < 3; ++k) {
+      DWORD v = indices[3 * size_t(f) + k];
+      if (owner[v] == id) continue;
+      bool made = false;
+      DWORD slot = copies.Find(v, id, made);
+      if (made) plan.copyOf.push_back(v);
+      plan.overrides.emplace_back(DWORD(3 * f + k), slot);
     }
   }
   return true;
@@ -83,13 +137,16 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
 
   // Subsets (one when not sorting) and the subset of each vertex: the first kept face to use it.
   std::vector<DWORD> ids;
-  std::unordered_map<DWORD, DWORD> subsetOfId;
+  std::vector<std::pair<DWORD, DWORD>> subsetOfId;  // (id, subset), by id
   DWORD lastId = 0, lastSubset = 0;
   bool cached = false;
   auto subsetOf = [&](DWORD face) {
     if (!attrSort) return DWORD(0);
     DWORD id = attributes[face];
-    if (!cached || id != lastId) lastId = id, lastSubset = subsetOfId.at(id), cached = true;
+    if (!cached || id != lastId) {
+      auto at = std::lower_bound(subsetOfId.begin(), subsetOfId.end(), std::make_pair(id, DWORD(0)));
+      lastId = id, lastSubset = at->second, cached = true;
+    }
     return lastSubset;
   };
   if (attrSort) {
@@ -100,7 +157,8 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
     std::sort(keptIds.begin(), keptIds.end());
     keptIds.erase(std::unique(keptIds.begin(), keptIds.end()), keptIds.end());
     ids = SubsetIds(keptIds, ignoreVerts ? table : nullptr);
-    for (DWORD s = 0; s < ids.size(); ++s) subsetOfId.emplace(ids[s], s);
+    for (DWORD s = 0; s < ids.size(); ++s) subsetOfId.emplace_back(ids[s], s);
+    std::sort(subsetOfId.begin(), subsetOfId.end());
   } else {
     ids.push_back(0);
   }

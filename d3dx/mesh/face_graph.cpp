@@ -1,62 +1,63 @@
 // The face graph of one subset and the strip order over it: start at a least connected face, then
 // step to the unvisited neighbour with the fewest unvisited neighbours of its own, so runs of
 // neighbouring faces grow long and few faces are left stranded.
+#include <algorithm>
+
 #include "d3dx/mesh/optimize_internal.h"
 
 namespace zentu {
 
 void FaceGraph::Reserve(DWORD numFaces) {
   count_.reserve(numFaces);
-  prev_.reserve(numFaces);
-  next_.reserve(numFaces);
 }
 
 void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
   local_ = local;
-  count_.assign(numFaces, 0);
-  prev_.resize(numFaces);
-  next_.resize(numFaces);
-  for (DWORD& h : head_) h = kNone;
-  // Pushed from the last face down, so each list starts in face order.
-  for (DWORD f = numFaces; f-- > 0;) {
+  count_.resize(numFaces);
+  DWORD sizes[4] = {};
+  for (DWORD f = 0; f < numFaces; ++f) {
     const DWORD* n = Neighbours(f);
     count_[f] = uint8_t((n[0] != kNone) + (n[1] != kNone) + (n[2] != kNone));
-    PushFront(f);
+    ++sizes[count_[f]];
   }
+  for (DWORD c = 0; c < 4; ++c) {
+    stack_[c].clear();
+    stack_[c].reserve(sizes[c]);
+    live_[c] = 0;
+  }
+  // Pushed from the last face down, so each stack's top is its first face.
+  for (DWORD f = numFaces; f-- > 0;) Push(f);
 }
 
-void FaceGraph::Unlink(DWORD face) {
-  DWORD c = Count(face);
-  if (prev_[face] != kNone)
-    next_[prev_[face]] = next_[face];
-  else
-    head_[c] = next_[face];
-  if (next_[face] != kNone) prev_[next_[face]] = prev_[face];
+// A full stack drops its stale entries before it grows, so its size stays near its live faces.
+void FaceGraph::Push(DWORD face) {
+  DWORD c = count_[face];
+  std::vector<DWORD>& s = stack_[c];
+  if (s.size() == s.capacity() && s.size() >= 2 * size_t(live_[c]) + 64)
+    s.erase(std::remove_if(s.begin(), s.end(), [&](DWORD f) { return !Current(f, c); }), s.end());
+  s.push_back(face);
+  ++live_[c];
 }
 
-void FaceGraph::PushFront(DWORD face) {
-  DWORD c = Count(face);
-  prev_[face] = kNone;
-  next_[face] = head_[c];
-  if (head_[c] != kNone) prev_[head_[c]] = face;
-  head_[c] = face;
-}
-
-DWORD FaceGraph::PickStart() const {
-  for (DWORD h : head_)
-    if (h != kNone) return h;
+DWORD FaceGraph::PickStart() {
+  for (DWORD c = 0; c < 4; ++c) {
+    std::vector<DWORD>& s = stack_[c];
+    // A face never comes back to a count it left, so a stale entry can go for good.
+    while (!s.empty() && !Current(s.back(), c)) s.pop_back();
+    if (!s.empty()) return s.back();
+  }
   return kNone;
 }
 
 void FaceGraph::Take(DWORD face) {
-  Unlink(face);
+  --live_[Count(face)];
   count_[face] |= kVisited;
   for (DWORD k = 0; k < 3; ++k) {
     DWORD g = Open(face, k);
     if (g == kNone || Count(g) == 0) continue;
-    Unlink(g);
+    --live_[count_[g]];
     --count_[g];
-    PushFront(g);
+    Push(g);
   }
 }
 

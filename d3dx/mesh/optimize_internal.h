@@ -59,17 +59,20 @@ void PermuteInPlace(DWORD count, const DWORD* newPos, std::vector<bool>& done, G
   }
 }
 
-// Faces of one subset with their counts of unvisited neighbours, kept in one list per count so the
-// least connected face is found in constant time. Faces are numbered from 0 within the subset.
+// Faces of one subset with their counts of unvisited neighbours, kept in one stack per count so the
+// least connected face is found in constant time (amortised). A face leaves its stack lazily: an
+// entry whose face is visited or holds another count is dropped when it comes to the top, which
+// keeps the order of linked lists (latest arrival first) without touching a face's list neighbours.
+// Faces are numbered from 0 within the subset.
 class FaceGraph {
  public:
-  // Room for subsets of up to `numFaces` faces, so that Reset allocates nothing.
+  // Room for subsets of up to `numFaces` faces.
   void Reserve(DWORD numFaces);
   // `local`: three neighbours per face (kNone for none), symmetric.
   void Reset(DWORD numFaces, const DWORD* local);
-  // The head of the first non-empty list in the order 0, 1, 2, 3 unvisited neighbours; kNone when
-  // every face is visited.
-  DWORD PickStart() const;
+  // The latest arrival among the faces with the fewest unvisited neighbours (0, 1, 2, 3 in that
+  // order); kNone when every face is visited.
+  DWORD PickStart();
   // Marks the face visited and lowers the counts of its unvisited neighbours.
   void Take(DWORD face);
   bool Visited(DWORD face) const { return (count_[face] & kVisited) != 0; }
@@ -83,12 +86,12 @@ class FaceGraph {
 
  private:
   static constexpr uint8_t kVisited = 0x80;
-  void Unlink(DWORD face);
-  void PushFront(DWORD face);
+  bool Current(DWORD face, DWORD c) const { return count_[face] == c; }
+  void Push(DWORD face);
   const DWORD* local_ = nullptr;
   std::vector<uint8_t> count_;
-  std::vector<DWORD> prev_, next_;
-  DWORD head_[4] = {kNone, kNone, kNone, kNone};
+  std::vector<DWORD> stack_[4];  // faces in order of arrival at each count, stale entries included
+  DWORD live_[4] = {};           // faces now holding each count
 };
 
 // The strip order: `position[face]` receives the rank in which each face is taken.
@@ -102,6 +105,7 @@ class CacheSimulator {
 
  private:
   std::vector<DWORD> fifo_;
+  DWORD size_ = 0;
   DWORD oldest_ = 0;
 };
 
@@ -117,8 +121,8 @@ size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size);
 
 // The reorder of every subset: for each face below `keptFaces`, `newPos` receives its new place.
 // `faceOld`/`faceNew` relate current and source faces; `adjacency` is the source adjacency.
-// `newPos` may be `faceOld` itself: a subset's entries are read before they are written, and
-// nothing is allocated after the first write.
+// `newPos` may be `faceOld` itself: a subset's entries are read before they are written. When an
+// allocation fails midway, `faceOld` is to be rebuilt from `faceNew`.
 struct ReorderInput {
   const DWORD* adjacency = nullptr;
   DWORD sourceFaces = 0;

@@ -4,6 +4,8 @@
 // mesh is left as it was.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "d3dx/math/services.h"
@@ -14,9 +16,17 @@ namespace {
 
 constexpr DWORD kReorderFlags = D3DXMESHOPT_VERTEXCACHE | D3DXMESHOPT_STRIPREORDER;
 
-// Moves vertex i to newPos[i] in place; `carry` holds two vertices.
+// Moves vertex i to newPos[i]: through a copy of the vertices when the memory is there (the copies
+// are independent of each other), else in place along the cycles, `carry` holding two vertices.
 void PermuteVertices(BYTE* data, UINT size, DWORD count, const DWORD* newPos, std::vector<bool>& done,
                      BYTE* carry) {
+  std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[size_t(count) * size]);
+  if (copy) {
+    std::memcpy(copy.get(), data, size_t(count) * size);
+    for (DWORD i = 0; i < count; ++i)
+      std::memcpy(data + size_t(newPos[i]) * size, copy.get() + size_t(i) * size, size);
+    return;
+  }
   done.assign(count, false);
   BYTE* held = carry;
   BYTE* next = carry + size;
@@ -160,10 +170,30 @@ HRESULT Pipeline<Index>::Prepare() {
   return D3D_OK;
 }
 
+// Through a copy of the faces when the memory is there, as for the vertices; a move that changes
+// nothing is skipped.
 template <class Index>
 void Pipeline<Index>::PermuteFaces(const DWORD* newPos) {
   Index* idx = indices_;
   DWORD* attr = m_.attributeBuffer.data();
+  const DWORD count = numFaces_;
+  DWORD first = 0;
+  while (first < count && newPos[first] == first) ++first;
+  if (first == count) return;
+  std::unique_ptr<FaceValue<Index>[]> copy(new (std::nothrow) FaceValue<Index>[count - first]);
+  if (copy) {
+    for (DWORD i = first; i < count; ++i) {
+      const Index* c = idx + 3 * size_t(i);
+      copy[i - first] = FaceValue<Index>{{c[0], c[1], c[2]}, attr[i]};
+    }
+    for (DWORD i = first; i < count; ++i) {
+      const FaceValue<Index>& v = copy[i - first];
+      Index* c = idx + 3 * size_t(newPos[i]);
+      c[0] = v.corner[0], c[1] = v.corner[1], c[2] = v.corner[2];
+      attr[newPos[i]] = v.attribute;
+    }
+    return;
+  }
   PermuteInPlace(
       numFaces_, newPos, done_,
       [&](DWORD i) {
@@ -192,8 +222,11 @@ void Pipeline<Index>::Apply() {
     Index* c = indices_ + 3 * size_t(f);
     for (int k = 0; k < 3; ++k) c[k] = Index(vertexNew_[c[k]]);
   }
+  // vertexOld_ says it all from here on (a rollback included); the room goes to the face move.
+  std::vector<DWORD>().swap(vertexNew_);
+  std::vector<std::pair<DWORD, DWORD>>().swap(plan_.overrides);
+  std::vector<DWORD>().swap(plan_.copyOf);
   PermuteFaces(plan_.faceNew.data());
-  std::vector<DWORD>().swap(vertexNew_);  // vertexOld_ says it all from here on
   m_.numFaces = plan_.keptFaces;
   if (plan_.sorted) {
     m_.attributeTable.swap(plan_.table);
@@ -220,7 +253,12 @@ HRESULT Pipeline<Index>::Reorder() {
   // The new places take faceOld_'s room (see ReorderSubsets); faceOld_ is rebuilt from faceNew.
   DWORD* newPos = faceOld_.data();
   DWORD misses = 0;
-  ReorderSubsets<Index>(indices_, in, misses, newPos);
+  try {
+    ReorderSubsets<Index>(indices_, in, misses, newPos);
+  } catch (const std::bad_alloc&) {
+    for (DWORD f = 0; f < numFaces_; ++f) faceOld_[plan_.faceNew[f]] = f;  // for the rollback
+    throw;
+  }
   for (DWORD f = keptFaces; f < numFaces_; ++f) newPos[f] = f;
 
   PermuteFaces(newPos);
@@ -246,7 +284,7 @@ HRESULT Pipeline<Index>::WriteVertices() {
   if (Shared()) return D3D_OK;
   HRESULT hr;
   UINT size = m_.vertexSize;
-  if (req_.ownVertices && plan_.copyOf.empty()) {
+  if (req_.ownVertices && plan_.slots == numVertices_) {  // no copies
     // Same slots, new places: permute in place.
     if (!m_.vertexBuffer || numVertices_ == 0) return D3D_OK;
     std::vector<DWORD> move(numVertices_, kNone);  // source vertex -> new slot; dropped ones last
@@ -268,8 +306,12 @@ HRESULT Pipeline<Index>::WriteVertices() {
   BYTE* source = nullptr;
   UINT sourceSize = fvfLayout(req_.sourceFvf).size;
   IDirect3DVertexBuffer8* sourceBuffer = nullptr;  // locked while the vertices are copied
+  Ref<IDirect3DVertexBuffer8> replaced;            // the own buffer the resize replaces, read after it
   if (req_.ownVertices) {
-    if (numVertices_ && m_.vertexBuffer) {
+    if (numVertices_ && m_.vertexBuffer && m_.vertexCapacity < plan_.slots) {
+      m_.vertexBuffer->AddRef();
+      replaced.Reset(m_.vertexBuffer);
+    } else if (numVertices_ && m_.vertexBuffer) {
       snapshot.resize(size_t(numVertices_) * size);
       BYTE* data = nullptr;
       if (FAILED(hr = m_.LockVertexBuffer(D3DLOCK_READONLY, &data))) return hr;
@@ -285,9 +327,9 @@ HRESULT Pipeline<Index>::WriteVertices() {
     m_.numVertices = plan_.keptVertices;
     return D3D_OK;
   }
-  if (!req_.ownVertices && req_.vertexSource && numVertices_) {
-    if (FAILED(hr = req_.vertexSource->Lock(0, 0, &source, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK))) return hr;
-    sourceBuffer = req_.vertexSource;
+  if (replaced || (!req_.ownVertices && req_.vertexSource && numVertices_)) {
+    sourceBuffer = replaced ? replaced.Get() : req_.vertexSource;
+    if (FAILED(hr = sourceBuffer->Lock(0, 0, &source, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK))) return hr;
   }
   BYTE* data = nullptr;
   if (FAILED(hr = m_.LockVertexBuffer(0, &data))) {

@@ -171,6 +171,27 @@ HRESULT D3DXCheckTextureRequirements(LPDIRECT3DDEVICE8 pDevice, UINT* pWidth, UI
 HRESULT D3DXCreateTexture(LPDIRECT3DDEVICE8 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                           D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE8* ppTexture);
 
+/* ---- Saving surfaces and textures to image files (implemented in d3dx/tex) ----
+ * DestFormat: D3DXIFF_BMP, D3DXIFF_DIB (a BMP without its file header), D3DXIFF_TGA, D3DXIFF_PNG,
+ * D3DXIFF_JPG (quality 90), D3DXIFF_PPM (binary) or D3DXIFF_DDS. DDS keeps the pixel format as stored
+ * (DXT blocks untouched); the other types store the nearest format they can hold, converted through the
+ * pixel pipeline (the README's texture section has the table). pSrcPalette: 256 entries for palette
+ * formats; null reads as opaque white. The file is written under a temporary name and renamed, so a
+ * failure leaves no partial file and an existing file unchanged. D3D_OK; D3DERR_INVALIDCALL for a null
+ * pointer, an unknown DestFormat or a rectangle outside the surface; E_OUTOFMEMORY; E_FAIL when the file
+ * cannot be written (errno tells why) or the format cannot be converted; or the device's failure. No
+ * reference is kept: the surface, texture and palette are only used during the call. */
+
+/* pSrcRect of pSrcSurface (all of it when null) as one image. */
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, LPDIRECT3DSURFACE8 pSrcSurface,
+                               const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect);
+
+/* DDS: every mip level, the six faces of a cube texture and the slices of a volume texture. Other types:
+ * the top level of a plain texture, of the positive-X face of a cube texture, or the first slice of
+ * a volume texture. */
+HRESULT D3DXSaveTextureToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
+                               LPDIRECT3DBASETEXTURE8 pSrcTexture, const PALETTEENTRY* pSrcPalette);
+
 /* The unsuffixed names of ported programs (file names are narrow strings). */
 #define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
 #define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
@@ -180,6 +201,8 @@ HRESULT D3DXCreateTexture(LPDIRECT3DDEVICE8 pDevice, UINT Width, UINT Height, UI
 #define D3DXCreateVolumeTextureFromFileEx D3DXCreateVolumeTextureFromFileExA
 #define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileA
 #define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileA
+#define D3DXSaveSurfaceToFile D3DXSaveSurfaceToFileA
+#define D3DXSaveTextureToFile D3DXSaveTextureToFileA
 
 #endif
 

@@ -1,6 +1,7 @@
 // Optimize and OptimizeInplace on small meshes whose result is known: the attribute sort and its
 // remaps, the split vertex, refusals, dropped faces and vertices, the reorders, the adjacency out,
 // a failure after faces have moved, and DrawSubset's one call per subset afterwards.
+#include <cmath>
 #include <string>
 
 #include "platform/d3d8/device_control.h"
@@ -114,6 +115,32 @@ TEST_F(OptimizeTest, AVertexOfTwoAttributesIsSplit) {
   EXPECT_EQ(out.vertexRemap, (std::vector<DWORD>{0, 1, 2, 3, 4, 2}));
   Snapshot after = TakeSnapshot(mesh.Get());
   EXPECT_EQ(after.indices, (std::vector<DWORD>{0, 1, 2, 5, 3, 4}));
+  CheckMoves(before, after, out, kSort, {});
+}
+
+// A closed fan of 24 triangles with ids 0..11 twice round: the centre needs a copy for each of 11
+// more ids, past what a vertex keeps on its short chain of copies, and each rim vertex one.
+TEST_F(OptimizeTest, AVertexOfManyAttributesGetsOneCopyPerId) {
+  MeshData d;
+  d.positions = {0, 0, 0};
+  for (DWORD i = 0; i < 24; ++i)
+    d.positions.insert(d.positions.end(), {std::cos(0.2618f * float(i)), std::sin(0.2618f * float(i)), 0});
+  for (DWORD f = 0; f < 24; ++f) {
+    d.indices.insert(d.indices.end(), {0, f + 1, (f + 1) % 24 + 1});
+    d.attributes.push_back(f % 12);
+  }
+  Ref<ID3DXMesh> mesh(MakeMesh(device.get(), d));
+  Snapshot before = TakeSnapshot(mesh.Get());
+  Outputs out;
+  out.faceRemap.resize(24);
+  Ref<ID3DXBuffer> remap;
+  ASSERT_EQ(mesh->OptimizeInplace(kSort, nullptr, nullptr, out.faceRemap.data(), remap.Put()), D3D_OK);
+  EXPECT_EQ(mesh->GetNumVertices(), 12u + 48u);  // a centre per id, two of each rim vertex
+  out.vertexRemap = RemapOf(remap.Get());
+  Snapshot after = TakeSnapshot(mesh.Get());
+  // Both faces of an id share their own copy of the centre.
+  for (DWORD i = 0; i < 24; i += 2) EXPECT_EQ(after.indices[3 * i], after.indices[3 * i + 3]) << "face " << i;
+  EXPECT_EQ(std::count(out.vertexRemap.begin(), out.vertexRemap.end(), 0u), 12);
   CheckMoves(before, after, out, kSort, {});
 }
 

@@ -140,6 +140,8 @@ std::optional<D3DXIMAGE_FILEFORMAT> FileFormatForPath(std::string_view path) {
   if (SameLetters(ext, "png")) return D3DXIFF_PNG;
   if (SameLetters(ext, "jpg") || SameLetters(ext, "jpeg")) return D3DXIFF_JPG;
   if (SameLetters(ext, "dds")) return D3DXIFF_DDS;
+  if (SameLetters(ext, "ppm")) return D3DXIFF_PPM;
+  if (SameLetters(ext, "dib")) return D3DXIFF_DIB;
   return std::nullopt;
 }
 

@@ -19,7 +19,7 @@ std::string FormatNameList();
 const char* ResourceTypeName(D3DRESOURCETYPE type);    // "texture", "cube texture", "volume texture"
 const char* FileFormatName(D3DXIMAGE_FILEFORMAT iff);  // "BMP", "JPG", ..., "DIB"
 
-// The file type a file name's extension asks for (.bmp .tga .png .jpg/.jpeg .dds, any case).
+// The file type a file name's extension asks for (.bmp .dib .tga .png .jpg/.jpeg .ppm .dds, any case).
 std::optional<D3DXIMAGE_FILEFORMAT> FileFormatForPath(std::string_view path);
 
 }  // namespace zentu::tex

@@ -2,14 +2,82 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tools/tex/convert_batch.h"
+#include "tools/tex/convert_file.h"
+#include "tools/tex/format_names.h"
 #include "tools/tex/info_command.h"
+#include "tools/tex/refusal_report.h"
+#include "tools/tex/resource_device.h"
 
 #ifndef ZENTU_VERSION
 #define ZENTU_VERSION "unknown"
 #endif
+
+namespace zentu::tex {
+namespace {
+
+struct ConvertTexts {
+  std::vector<std::string> files;
+  std::string outputDir, type = "dds", format, mips, filter, size, colorKey;
+  unsigned jobs = 0;
+  bool cube = false;
+};
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "zentu-tex convert: %s\n", message.c_str());
+  return 2;
+}
+
+int RunConvert(const ConvertTexts& t) {
+  ConvertOptions options;
+  options.cube = t.cube;
+  for (const auto& [text, parse] :
+       {std::pair{&t.format, &ParseFormatOption}, std::pair{&t.mips, &ParseMipsOption},
+        std::pair{&t.filter, &ParseFilterOption}, std::pair{&t.size, &ParseSizeOption},
+        std::pair{&t.colorKey, &ParseColorKeyOption}}) {
+    if (text->empty()) continue;
+    const std::string error = parse(*text, options);
+    if (!error.empty()) return Usage(error);
+  }
+  if (t.cube && options.width != options.height) return Usage("--size of a cube must be square");
+
+  if (t.outputDir.empty()) {
+    if (t.files.size() != 2) return Usage("expected IN OUT, or input files with -o DIR");
+    ResourceDevice device;
+    const HRESULT hr = device.Create();
+    if (FAILED(hr)) {
+      std::fprintf(stderr, "zentu-tex: no graphics device: %s\n", ResultName(hr).c_str());
+      return 1;
+    }
+    const std::string failure = ConvertFile(device.Get(), t.files[0], t.files[1], options);
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "zentu-tex: %s: %s\n", t.files[0].c_str(), failure.c_str());
+    return 1;
+  }
+
+  namespace fs = std::filesystem;
+  if (!FileFormatForPath("x." + t.type))
+    return Usage("--type: expected bmp, dib, tga, png, jpg, ppm or dds, not \"" + t.type + "\"");
+  std::error_code ec;
+  fs::create_directories(t.outputDir, ec);
+  if (!fs::is_directory(t.outputDir)) return Usage("cannot make the output folder " + t.outputDir);
+  std::vector<ConvertJob> jobs;
+  std::set<std::string> outputs;
+  for (const std::string& in : t.files) {
+    const std::string out = (fs::path(t.outputDir) / fs::path(in).stem()).string() + "." + t.type;
+    if (!outputs.insert(out).second) return Usage("two inputs would both be written to " + out);
+    jobs.push_back({in, out});
+  }
+  return RunBatch(jobs, options, t.jobs ? t.jobs : UsableCores(), stdout, stderr);
+}
+
+}  // namespace
+}  // namespace zentu::tex
 
 int main(int argc, char** argv) {
   CLI::App app{"zentu-tex: image files and textures (BMP, DIB, TGA, PPM, DDS, JPEG, PNG)", "zentu-tex"};
@@ -23,11 +91,41 @@ int main(int argc, char** argv) {
   info->add_flag("--json", infoJson, "One JSON array, an object per file, for scripts");
   info->footer("Exit status 0 when every file was read, 1 otherwise.");
 
+  zentu::tex::ConvertTexts convertTexts;
+  CLI::App* convert =
+      app.add_subcommand("convert", "Convert image files to textures of another format or file type");
+  convert->add_option("FILES", convertTexts.files, "IN OUT, or the input files with -o DIR")->required();
+  convert->add_option("-o,--output-dir", convertTexts.outputDir,
+                      "Convert every input into this folder, one worker process per core");
+  convert
+      ->add_option("-t,--type", convertTexts.type,
+                   "With -o: the output file type (bmp, dib, tga, png, jpg, ppm, dds)")
+      ->capture_default_str();
+  convert->add_option("-j,--jobs", convertTexts.jobs, "With -o: worker processes (default: one per core)")
+      ->check(CLI::Range(1u, 256u));
+  convert->add_option("--format", convertTexts.format,
+                      "Texture format: D3DFMT_DXT1, DXT1, A8R8G8B8, ... (default: the file's)");
+  convert->add_option("--mips", convertTexts.mips,
+                      "Mip levels: N, all or none (default: all for DDS, else none)");
+  convert->add_option("--filter", convertTexts.filter,
+                      "Scaling and mip filter: point, linear, triangle or box");
+  convert->add_option("--size", convertTexts.size,
+                      "Texture size WxH (default: the file's, fitted to the device)");
+  convert->add_option("--colorkey", convertTexts.colorKey, "AARRGGBB: this colour becomes transparent black");
+  convert->add_flag(
+      "--cube", convertTexts.cube,
+      "Make a cube texture: from a cube DDS file, or from six square faces side by side (+X -X +Y -Y +Z -Z)");
+  convert->footer(
+      "The output's extension (.bmp .dib .tga .png .jpg .ppm .dds) chooses its file type; only DDS keeps mip "
+      "levels,\n"
+      "cube faces and the texture's format as stored. Exit status 0 only when every file converted.");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   }
   if (info->parsed()) return zentu::tex::RunInfo(infoFiles, infoJson, stdout);
+  if (convert->parsed()) return zentu::tex::RunConvert(convertTexts);
   return 2;
 }
