@@ -2,6 +2,7 @@
 // (point and box: each level from the one above) or every level from the source level.
 #include "d3dx/blt/blit.h"
 #include "d3dx/core/ref.h"
+#include "platform/system/no_throw.h"
 #include "zentu/d3dx_tex.h"
 
 namespace zentu {
@@ -24,7 +25,7 @@ HRESULT getSurface(IDirect3DTexture8* tex, IDirect3DCubeTexture8* cube, UINT fac
 using namespace zentu;
 
 HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
-                          DWORD Filter) {
+                          DWORD Filter) try {
   if (!pBaseTexture) return D3DERR_INVALIDCALL;
   const D3DRESOURCETYPE type = pBaseTexture->GetType();
   if (type != D3DRTYPE_TEXTURE && type != D3DRTYPE_VOLUMETEXTURE && type != D3DRTYPE_CUBETEXTURE)
@@ -94,4 +95,6 @@ HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTR
     }
   }
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -4,6 +4,7 @@
 #include "d3dx/blt/blit.h"
 #include "d3dx/blt/image_lock.h"
 #include "d3dx/math/services.h"
+#include "platform/system/no_throw.h"
 #include "zentu/d3dx_tex.h"
 
 namespace zentu {
@@ -62,7 +63,7 @@ using namespace zentu;
 HRESULT D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
                                   const RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
                                   UINT SrcPitch, const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect,
-                                  DWORD Filter, D3DCOLOR ColorKey) {
+                                  DWORD Filter, D3DCOLOR ColorKey) try {
   if (!pDestSurface || !pSrcMemory || !pSrcRect) return D3DERR_INVALIDCALL;
   // A source rectangle must not be inverted or start before the memory it describes.
   if (pSrcRect->left < 0 || pSrcRect->top < 0 || pSrcRect->left > pSrcRect->right ||
@@ -95,12 +96,14 @@ HRESULT D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTE
   hr = Blit(dest, source, Filter);
   lock.UnlockImage(SUCCEEDED(hr));
   return FAILED(hr) ? hr : D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
                                    const RECT* pDestRect, LPDIRECT3DSURFACE8 pSrcSurface,
                                    const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect, DWORD Filter,
-                                   D3DCOLOR ColorKey) {
+                                   D3DCOLOR ColorKey) try {
   if (!pDestSurface || !pSrcSurface) return D3DERR_INVALIDCALL;
   // A bad filter word fails here too, not only when the load reaches the blitter.
   if (Filter != D3DX_DEFAULT && !filterWordValid(Filter)) return D3DERR_INVALIDCALL;
@@ -120,4 +123,6 @@ HRESULT D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE8 pDestSurface, const PALETT
                                  source.RowPitch, pSrcPalette, &rect, Filter, ColorKey);
   lock.UnlockImage();
   return FAILED(hr) ? hr : D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 
@@ -91,7 +92,7 @@ HRESULT Mesh::copyFacesTo(Mesh& clone) {
   return D3D_OK;
 }
 
-HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppCloneMesh) {
+HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppCloneMesh) try {
   if ((FVF & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW || FVF == 0 || (FVF & D3DFVF_RESERVED0) ||
       (Options & 0xFFFE2000) || !pDevice || !ppCloneMesh || (options & D3DXMESH_WRITEONLY))
     return D3DERR_INVALIDCALL;
@@ -133,16 +134,20 @@ HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, 
   }
   *ppCloneMesh = clone.Detach();
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT Mesh::CloneMesh(DWORD Options, const DWORD* pDeclaration, LPDIRECT3DDEVICE8 pDevice,
-                        LPD3DXMESH* ppCloneMesh) {
+                        LPD3DXMESH* ppCloneMesh) try {
   DWORD cloneFvf = fvf;
   if (pDeclaration) {
     HRESULT hr = D3DXFVFFromDeclarator(pDeclaration, &cloneFvf);
     if (FAILED(hr)) return hr;
   }
   return CloneMeshFVF(Options, cloneFvf, pDevice, ppCloneMesh);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 }  // namespace zentu

@@ -2,6 +2,7 @@
 // back. Registers: 0 position, 1 blend weights, 2 blend indices, 3 normal, 4 point size, 5 diffuse,
 // 6 specular, 7 + i texture set i.
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr DWORD reg(DWORD index, DWORD type) {
 
 }  // namespace
 
-HRESULT D3DXDeclaratorFromFVF(DWORD FVF, DWORD Declaration[MAX_FVF_DECL_SIZE]) {
+HRESULT D3DXDeclaratorFromFVF(DWORD FVF, DWORD Declaration[MAX_FVF_DECL_SIZE]) try {
   if (!Declaration || (FVF & 0xE001) != 0) return D3DERR_INVALIDCALL;
   if (((FVF & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) > 8) return D3DERR_INVALIDCALL;
   DWORD tokens[MAX_FVF_DECL_SIZE];
@@ -51,9 +52,11 @@ HRESULT D3DXDeclaratorFromFVF(DWORD FVF, DWORD Declaration[MAX_FVF_DECL_SIZE]) {
   tokens[n++] = kEnd;
   for (UINT i = 0; i < n; ++i) Declaration[i] = tokens[i];
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT D3DXFVFFromDeclarator(const DWORD* pDeclarator, DWORD* pFVF) {
+HRESULT D3DXFVFFromDeclarator(const DWORD* pDeclarator, DWORD* pFVF) try {
   if (!pDeclarator || !pFVF) return D3DERR_INVALIDCALL;
   const DWORD* t = pDeclarator;
   if (*t++ != kStream0) return D3DERR_INVALIDCALL;
@@ -88,4 +91,6 @@ HRESULT D3DXFVFFromDeclarator(const DWORD* pDeclarator, DWORD* pFVF) {
   if (*t != kEnd) return D3DERR_INVALIDCALL;
   *pFVF = fvf | sets << D3DFVF_TEXCOUNT_SHIFT;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

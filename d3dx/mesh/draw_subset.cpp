@@ -2,10 +2,11 @@
 // entry or per run of equal ids; and the software path, one triangle at a time from the locked
 // buffers, for devices that cannot address a 32-bit mesh's index range.
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 
-HRESULT Mesh::DrawSubset(DWORD AttribId) {
+HRESULT Mesh::DrawSubset(DWORD AttribId) try {
   if (!vertexBuffer) return D3D_OK;
   if (wide() && (state & MESHSTATE_SOFTWARE_DRAW)) return drawSoftware(AttribId);
   device->SetVertexShader(fvf);
@@ -38,6 +39,8 @@ HRESULT Mesh::DrawSubset(DWORD AttribId) {
   }
   if (run) device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, numVertices, (numFaces - run) * 3, run);
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 // Faces with an index past the vertices (unused faces among them) are not drawn: their vertices

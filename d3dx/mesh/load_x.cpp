@@ -8,6 +8,7 @@
 #include "d3dx/mesh/mesh_internal.h"
 #include "d3dx/mesh/x_templates.h"
 #include "platform/system/module_lookup.h"
+#include "platform/system/no_throw.h"
 #include "platform/system/refusal.h"
 
 namespace zentu {
@@ -213,19 +214,23 @@ HRESULT LoadNode(IDirectXFileData* object, D3DXMATRIX& matrix, DWORD options, ID
 
 HRESULT D3DXLoadMeshFromX(LPSTR pFilename, DWORD Options, LPDIRECT3DDEVICE8 pDevice,
                           LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials,
-                          LPD3DXMESH* ppMesh) {
+                          LPD3DXMESH* ppMesh) try {
   if (!ppMesh || !pFilename) return D3DERR_INVALIDCALL;
   const zentu::RefusalSource source(pFilename);
   return zentu::loadFrom(pFilename, DXFILELOAD_FROMFILE, Options, pDevice, ppAdjacency, ppMaterials,
                          pNumMaterials, ppMesh);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWORD Options,
                                   LPDIRECT3DDEVICE8 pDevice, LPD3DXBUFFER* ppAdjacency,
-                                  LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials, LPD3DXMESH* ppMesh) {
+                                  LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials, LPD3DXMESH* ppMesh) try {
   if (!ppMesh || !Memory) return D3DERR_INVALIDCALL;
   // The reader copies the block and never writes through it.
   DXFILELOADMEMORY source{const_cast<void*>(Memory), SizeOfMemory};
   return zentu::loadFrom(&source, DXFILELOAD_FROMMEMORY, Options, pDevice, ppAdjacency, ppMaterials,
                          pNumMaterials, ppMesh);
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
@@ -46,7 +47,7 @@ class MemoryBuffer final : public ID3DXBuffer {
 }  // namespace
 }  // namespace zentu
 
-HRESULT D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) {
+HRESULT D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) try {
   if (!ppBuffer) return D3DERR_INVALIDCALL;
   auto* buffer = new (std::nothrow) zentu::MemoryBuffer;
   if (!buffer) return E_OUTOFMEMORY;
@@ -56,4 +57,6 @@ HRESULT D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) {
   }
   *ppBuffer = buffer;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 
@@ -48,7 +49,7 @@ Mesh* asMesh(ID3DXBaseMesh* mesh) {
   return dynamic_cast<Mesh*>(mesh);
 }
 
-HRESULT Mesh::QueryInterface(REFIID riid, void** ppv) {
+HRESULT Mesh::QueryInterface(REFIID riid, void** ppv) try {
   if (outer) return outer->QueryInterface(riid, ppv);
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
@@ -56,6 +57,8 @@ HRESULT Mesh::QueryInterface(REFIID riid, void** ppv) {
   *ppv = static_cast<ID3DXMesh*>(this);
   AddRef();
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 ULONG Mesh::AddRef() {
@@ -69,54 +72,72 @@ ULONG Mesh::Release() {
   return count;
 }
 
-HRESULT Mesh::GetDeclaration(DWORD Declaration[MAX_FVF_DECL_SIZE]) {
+HRESULT Mesh::GetDeclaration(DWORD Declaration[MAX_FVF_DECL_SIZE]) try {
   return D3DXDeclaratorFromFVF(fvf, Declaration);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::GetDevice(LPDIRECT3DDEVICE8* ppDevice) {
+HRESULT Mesh::GetDevice(LPDIRECT3DDEVICE8* ppDevice) try {
   if (!ppDevice) return D3DERR_INVALIDCALL;
   device->AddRef();
   *ppDevice = device;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::GetVertexBuffer(LPDIRECT3DVERTEXBUFFER8* ppVB) {
+HRESULT Mesh::GetVertexBuffer(LPDIRECT3DVERTEXBUFFER8* ppVB) try {
   if (!ppVB || !vertexBuffer) return D3DERR_INVALIDCALL;
   vertexBuffer->AddRef();
   *ppVB = vertexBuffer;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::GetIndexBuffer(LPDIRECT3DINDEXBUFFER8* ppIB) {
+HRESULT Mesh::GetIndexBuffer(LPDIRECT3DINDEXBUFFER8* ppIB) try {
   if (!ppIB || !indexBuffer) return D3DERR_INVALIDCALL;
   indexBuffer->AddRef();
   *ppIB = indexBuffer;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::LockVertexBuffer(DWORD Flags, BYTE** ppData) {
+HRESULT Mesh::LockVertexBuffer(DWORD Flags, BYTE** ppData) try {
   if (!vertexBuffer || !ppData) return D3DERR_INVALIDCALL;
   return vertexBuffer->Lock(0, 0, ppData, Flags | D3DLOCK_NOSYSLOCK);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::UnlockVertexBuffer() {
+HRESULT Mesh::UnlockVertexBuffer() try {
   return vertexBuffer ? vertexBuffer->Unlock() : D3DERR_INVALIDCALL;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::LockIndexBuffer(DWORD Flags, BYTE** ppData) {
+HRESULT Mesh::LockIndexBuffer(DWORD Flags, BYTE** ppData) try {
   if (!indexBuffer || !ppData) return D3DERR_INVALIDCALL;
   return indexBuffer->Lock(0, 0, ppData, Flags | D3DLOCK_NOSYSLOCK);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::UnlockIndexBuffer() {
+HRESULT Mesh::UnlockIndexBuffer() try {
   return indexBuffer ? indexBuffer->Unlock() : D3DERR_INVALIDCALL;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) {
+HRESULT Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) try {
   if (pAttribTableSize) *pAttribTableSize = attributeTableSize();
   if (pAttribTable && !attributeTable.empty())
     std::memcpy(pAttribTable, attributeTable.data(), attributeTable.size() * sizeof(D3DXATTRIBUTERANGE));
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 void Mesh::dropAttributeTable() {
@@ -130,11 +151,13 @@ FaceOrder Mesh::faceOrder() const {
   return order;
 }
 
-HRESULT Mesh::LockAttributeBuffer(DWORD Flags, DWORD** ppData) {
+HRESULT Mesh::LockAttributeBuffer(DWORD Flags, DWORD** ppData) try {
   if (!ppData) return D3DERR_INVALIDCALL;
   if (!(Flags & D3DLOCK_READONLY)) dropAttributeTable();
   *ppData = attributeBuffer.data();
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT Mesh::UnlockAttributeBuffer() {
@@ -247,7 +270,7 @@ bool Mesh::Validate(const void* indices) {
 }  // namespace zentu
 
 HRESULT D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
-                          LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh) {
+                          LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh) try {
   if ((Options & 0xFFFE3000) || !pDevice || !ppMesh || FVF == 0 || (FVF & D3DFVF_RESERVED0) ||
       (FVF & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW || NumFaces == 0 || NumVertices == 0)
     return D3DERR_INVALIDCALL;
@@ -262,4 +285,6 @@ HRESULT D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWOR
   }
   *ppMesh = mesh;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

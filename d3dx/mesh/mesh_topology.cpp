@@ -1,6 +1,7 @@
 // The mesh's adjacency operations: they read the locked buffers into the views of this module and
 // run the array algorithms of adjacency.cpp and point_reps.cpp.
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
@@ -23,7 +24,7 @@ class ReadLock {
 
 }  // namespace
 
-HRESULT Mesh::GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) {
+HRESULT Mesh::GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) try {
   if (!pAdjacency || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
   try {
     FaceList faces;
@@ -39,9 +40,11 @@ HRESULT Mesh::GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::ConvertPointRepsToAdjacency(const DWORD* pPRep, DWORD* pAdjacency) {
+HRESULT Mesh::ConvertPointRepsToAdjacency(const DWORD* pPRep, DWORD* pAdjacency) try {
   if (!pAdjacency || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
   try {
     FaceList faces;
@@ -55,9 +58,11 @@ HRESULT Mesh::ConvertPointRepsToAdjacency(const DWORD* pPRep, DWORD* pAdjacency)
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::ConvertAdjacencyToPointReps(const DWORD* pAdjacency, DWORD* pPRep) {
+HRESULT Mesh::ConvertAdjacencyToPointReps(const DWORD* pAdjacency, DWORD* pPRep) try {
   if (!pAdjacency || !pPRep || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
   BYTE* indices = nullptr;
   HRESULT hr = LockIndexBuffer(D3DLOCK_READONLY, &indices);
@@ -73,6 +78,8 @@ HRESULT Mesh::ConvertAdjacencyToPointReps(const DWORD* pAdjacency, DWORD* pPRep)
   lockedIndices = nullptr;
   UnlockIndexBuffer();
   return hr;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 }  // namespace zentu

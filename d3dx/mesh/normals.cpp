@@ -3,6 +3,7 @@
 // representative share one normal so that seams of duplicated vertices do not show.
 #include "d3dx/core/try_resize.h"
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
@@ -65,7 +66,7 @@ void ComputeVertexNormals(const Index* indices, DWORD numFaces, BYTE* vertices, 
 }  // namespace
 }  // namespace zentu
 
-HRESULT D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency) {
+HRESULT D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency) try {
   using namespace zentu;
   if (!pMesh) return D3DERR_INVALIDCALL;
   DWORD fvf = pMesh->GetFVF(), options = pMesh->GetOptions();
@@ -106,4 +107,6 @@ HRESULT D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency) {
     ComputeVertexNormals(reinterpret_cast<const WORD*>(ib.data), numFaces, vb.data, numVertices, layout.size,
                          layout.normalOffset, repsOrNull);
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
