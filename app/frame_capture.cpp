@@ -17,8 +17,8 @@ constexpr double kTimeSlack = 1e-6;
 FrameCapture::FrameCapture(std::string directory, std::vector<double> times, long long every)
     : directory_(std::move(directory)), times_(std::move(times)), every_(every) {}
 
-bool FrameCapture::wants(long long frame, double seconds) {
-  if (!enabled() || failed_) return false;
+bool FrameCapture::Wants(long long frame, double seconds) {
+  if (!Enabled() || failed_) return false;
   if (!times_.empty()) {
     // Several capture times inside one frame give that frame once.
     bool due = false;
@@ -32,8 +32,8 @@ bool FrameCapture::wants(long long frame, double seconds) {
   return true;
 }
 
-void FrameCapture::write(IDirect3DDevice8* device, long long frame) {
-  const std::string path = directory_ + "/" + captureFileName(frame);
+void FrameCapture::Write(IDirect3DDevice8* device, long long frame) {
+  const std::string path = directory_ + "/" + CaptureFileName(frame);
   std::string error;
   if (WriteBackBufferPng(device, path, &error)) {
     ++written_;
@@ -44,7 +44,7 @@ void FrameCapture::write(IDirect3DDevice8* device, long long frame) {
   failed_ = true;
 }
 
-std::string captureFileName(long long frame) {
+std::string CaptureFileName(long long frame) {
   char name[48];
   std::snprintf(name, sizeof name, "frame-%06lld.png", frame);
   return name;

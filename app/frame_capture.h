@@ -16,17 +16,17 @@ class FrameCapture {
   // (demo seconds, ascending), or frames 0, every, 2 every, ... ; every frame when both are empty.
   FrameCapture(std::string directory, std::vector<double> times, long long every);
 
-  bool enabled() const { return !directory_.empty(); }
+  bool Enabled() const { return !directory_.empty(); }
   // True when the frame with this number, showing this demo time, is to be written. Frames are
   // asked about in order.
-  bool wants(long long frame, double seconds);
+  bool Wants(long long frame, double seconds);
   // Writes the back buffer as `directory/frame-NNNNNN.png`. A failure is said once on stderr and
   // ends the capture; `failed()` tells.
-  void write(IDirect3DDevice8* device, long long frame);
+  void Write(IDirect3DDevice8* device, long long frame);
 
-  std::size_t written() const { return written_; }
-  bool failed() const { return failed_; }
-  const std::string& directory() const { return directory_; }
+  std::size_t Written() const { return written_; }
+  bool Failed() const { return failed_; }
+  const std::string& Directory() const { return directory_; }
 
  private:
   std::string directory_;
@@ -38,6 +38,6 @@ class FrameCapture {
 };
 
 // The file name of a captured frame: "frame-000030.png".
-std::string captureFileName(long long frame);
+std::string CaptureFileName(long long frame);
 
 }  // namespace zentu

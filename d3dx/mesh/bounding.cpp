@@ -9,7 +9,7 @@ namespace {
 
 bool PositionsReadable(const void* points, DWORD fvf) {
   // Screen-space positions (XYZRHW) are positions too: the first three floats of each vertex.
-  return points != nullptr && (zentu::fvfHasPosition(fvf) || (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW);
+  return points != nullptr && (zentu::FvfHasPosition(fvf) || (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW);
 }
 
 D3DXVECTOR3 PositionAt(const void* points, UINT stride, DWORD i) {

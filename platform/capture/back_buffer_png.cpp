@@ -21,7 +21,7 @@ class SurfaceLock {
   }
   SurfaceLock(const SurfaceLock&) = delete;
   SurfaceLock& operator=(const SurfaceLock&) = delete;
-  HRESULT lock(D3DLOCKED_RECT* rect) {
+  HRESULT Lock(D3DLOCKED_RECT* rect) {
     HRESULT hr = surface_->LockRect(rect, nullptr, D3DLOCK_READONLY);
     locked_ = SUCCEEDED(hr);
     return hr;
@@ -64,7 +64,7 @@ bool WriteBackBufferPng(IDirect3DDevice8* device, const std::string& path, std::
   {
     SurfaceLock lock(backBuffer.surface);
     D3DLOCKED_RECT locked{};
-    hr = lock.lock(&locked);
+    hr = lock.Lock(&locked);
     if (FAILED(hr)) {
       *error = "the back buffer cannot be locked (" + resultName(hr) + ")";
       return false;
