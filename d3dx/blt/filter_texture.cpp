@@ -8,12 +8,12 @@
 namespace zentu {
 namespace {
 
-bool powerOfTwo(UINT v) {
+bool PowerOfTwo(UINT v) {
   return v != 0 && (v & (v - 1)) == 0;
 }
 
 // Level `level` of face `face` (surfaces) or the volume level.
-HRESULT getSurface(IDirect3DTexture8* tex, IDirect3DCubeTexture8* cube, UINT face, UINT level,
+HRESULT GetSurface(IDirect3DTexture8* tex, IDirect3DCubeTexture8* cube, UINT face, UINT level,
                    IDirect3DSurface8** out) {
   if (cube) return cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), level, out);
   return tex->GetSurfaceLevel(level, out);
@@ -40,17 +40,17 @@ HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTR
     hr = pBaseTexture->QueryInterface(IID_IDirect3DTexture8, reinterpret_cast<void**>(tex.Put()));
     D3DSURFACE_DESC d = {};
     if (SUCCEEDED(hr)) hr = tex.Get()->GetLevelDesc(0, &d);
-    allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height);
+    allPowersOfTwo = PowerOfTwo(d.Width) && PowerOfTwo(d.Height);
   } else if (type == D3DRTYPE_CUBETEXTURE) {
     hr = pBaseTexture->QueryInterface(IID_IDirect3DCubeTexture8, reinterpret_cast<void**>(cube.Put()));
     D3DSURFACE_DESC d = {};
     if (SUCCEEDED(hr)) hr = cube.Get()->GetLevelDesc(0, &d);
-    allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height);
+    allPowersOfTwo = PowerOfTwo(d.Width) && PowerOfTwo(d.Height);
   } else {
     hr = pBaseTexture->QueryInterface(IID_IDirect3DVolumeTexture8, reinterpret_cast<void**>(vol.Put()));
     D3DVOLUME_DESC d = {};
     if (SUCCEEDED(hr)) hr = vol.Get()->GetLevelDesc(0, &d);
-    allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height) && powerOfTwo(d.Depth);
+    allPowersOfTwo = PowerOfTwo(d.Width) && PowerOfTwo(d.Height) && PowerOfTwo(d.Depth);
   }
   if (FAILED(hr)) return hr;
 
@@ -81,11 +81,11 @@ HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTR
       }
     } else {
       Ref<IDirect3DSurface8> source;
-      hr = getSurface(tex.Get(), cube.Get(), face, SrcLevel, source.Put());
+      hr = GetSurface(tex.Get(), cube.Get(), face, SrcLevel, source.Put());
       if (FAILED(hr)) return hr;
       for (UINT level = SrcLevel + 1; level < levels; ++level) {
         Ref<IDirect3DSurface8> dest;
-        hr = getSurface(tex.Get(), cube.Get(), face, level, dest.Put());
+        hr = GetSurface(tex.Get(), cube.Get(), face, level, dest.Put());
         if (FAILED(hr)) return hr;
         hr = D3DXLoadSurfaceFromSurface(dest.Get(), pPalette, nullptr, source.Get(), pPalette, nullptr,
                                         Filter, 0);

@@ -9,7 +9,7 @@
 namespace zentu {
 
 Mesh::Mesh(IDirect3DDevice8* dev, DWORD fvf_, DWORD options_, UINT indexSize_)
-    : indexSize(indexSize_), fvf(fvf_), options(options_), vertexSize(fvfLayout(fvf_).size) {
+    : indexSize(indexSize_), fvf(fvf_), options(options_), vertexSize(FvfLayoutOf(fvf_).size) {
   if (options & D3DXMESH_VB_SHARE) state |= MESHSTATE_SHARED_VB;
   if (options & D3DXMESH_IB_MANAGED) ibPool = D3DPOOL_MANAGED;
   if (options & D3DXMESH_IB_SYSTEMMEM) ibPool = D3DPOOL_SYSTEMMEM;
@@ -40,12 +40,12 @@ Mesh::~Mesh() {
   device->Release();
 }
 
-Mesh* newMesh(IDirect3DDevice8* device, DWORD fvf, DWORD options) {
+Mesh* NewMesh(IDirect3DDevice8* device, DWORD fvf, DWORD options) {
   if (options & D3DXMESH_32BIT) return new (std::nothrow) Mesh32(device, fvf, options);
   return new (std::nothrow) Mesh16(device, fvf, options);
 }
 
-Mesh* asMesh(ID3DXBaseMesh* mesh) {
+Mesh* AsMesh(ID3DXBaseMesh* mesh) {
   return dynamic_cast<Mesh*>(mesh);
 }
 
@@ -132,7 +132,7 @@ HRESULT Mesh::UnlockIndexBuffer() try {
 }
 
 HRESULT Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) try {
-  if (pAttribTableSize) *pAttribTableSize = attributeTableSize();
+  if (pAttribTableSize) *pAttribTableSize = AttributeTableSize();
   if (pAttribTable && !attributeTable.empty())
     std::memcpy(pAttribTable, attributeTable.data(), attributeTable.size() * sizeof(D3DXATTRIBUTERANGE));
   return D3D_OK;
@@ -140,20 +140,20 @@ HRESULT Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttrib
   return zentu::ResultOfException();
 }
 
-void Mesh::dropAttributeTable() {
+void Mesh::DropAttributeTable() {
   std::vector<D3DXATTRIBUTERANGE>().swap(attributeTable);
   state &= ~MESHSTATE_ATTRIBUTE_TABLE;
 }
 
-FaceOrder Mesh::faceOrder() const {
+FaceOrder Mesh::CurrentFaceOrder() const {
   FaceOrder order;
-  if (hasAttributeTable()) order.table = attributeTable.data(), order.tableSize = attributeTableSize();
+  if (HasAttributeTable()) order.table = attributeTable.data(), order.tableSize = AttributeTableSize();
   return order;
 }
 
 HRESULT Mesh::LockAttributeBuffer(DWORD Flags, DWORD** ppData) try {
   if (!ppData) return D3DERR_INVALIDCALL;
-  if (!(Flags & D3DLOCK_READONLY)) dropAttributeTable();
+  if (!(Flags & D3DLOCK_READONLY)) DropAttributeTable();
   *ppData = attributeBuffer.data();
   return D3D_OK;
 } catch (...) {
@@ -168,7 +168,7 @@ namespace {
 
 // A new buffer's bytes: the old buffer's first `keep` bytes, zeros after them.
 template <class Buffer>
-HRESULT fillNew(Buffer* fresh, Buffer* old, size_t keep, size_t total) {
+HRESULT FillNew(Buffer* fresh, Buffer* old, size_t keep, size_t total) {
   BYTE* dst = nullptr;
   HRESULT hr = fresh->Lock(0, 0, &dst, D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) return hr;
@@ -189,17 +189,17 @@ HRESULT fillNew(Buffer* fresh, Buffer* old, size_t keep, size_t total) {
 }  // namespace
 
 HRESULT Mesh::Resize(DWORD newFaces, DWORD newVertices) {
-  DWORD limit = wide() ? 0xFFFFFFFF : 0xFFFF;
+  DWORD limit = Wide() ? 0xFFFFFFFF : 0xFFFF;
   if (newFaces >= limit || newVertices >= limit) return D3DERR_INVALIDCALL;
   HRESULT hr;
   if (faceCapacity < newFaces) {
     size_t bytes;
     if (!CheckedMul(newFaces, 3 * indexSize, bytes) || bytes > UINT_MAX) return E_OUTOFMEMORY;
     Ref<IDirect3DIndexBuffer8> fresh;
-    hr = device->CreateIndexBuffer(UINT(bytes), ibUsage, wide() ? D3DFMT_INDEX32 : D3DFMT_INDEX16, ibPool,
+    hr = device->CreateIndexBuffer(UINT(bytes), ibUsage, Wide() ? D3DFMT_INDEX32 : D3DFMT_INDEX16, ibPool,
                                    fresh.Put());
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = fillNew(fresh.Get(), indexBuffer, size_t(numFaces) * 3 * indexSize, bytes))) return hr;
+    if (FAILED(hr = FillNew(fresh.Get(), indexBuffer, size_t(numFaces) * 3 * indexSize, bytes))) return hr;
     try {
       attributeBuffer.resize(newFaces, 0);
     } catch (const std::bad_alloc&) {
@@ -215,17 +215,17 @@ HRESULT Mesh::Resize(DWORD newFaces, DWORD newVertices) {
     Ref<IDirect3DVertexBuffer8> fresh;
     hr = device->CreateVertexBuffer(UINT(bytes), vbUsage, fvf, vbPool, fresh.Put());
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = fillNew(fresh.Get(), vertexBuffer, size_t(numVertices) * vertexSize, bytes))) return hr;
+    if (FAILED(hr = FillNew(fresh.Get(), vertexBuffer, size_t(numVertices) * vertexSize, bytes))) return hr;
     if (vertexBuffer) vertexBuffer->Release();
     vertexBuffer = fresh.Detach();
     vertexCapacity = newVertices;
   }
   numVertices = newVertices;
   numFaces = newFaces;
-  return queryDevice();
+  return QueryDevice();
 }
 
-HRESULT Mesh::readFaces(FaceList& out) {
+HRESULT Mesh::ReadFaces(FaceList& out) {
   const BYTE* data = lockedIndices;
   BYTE* locked = nullptr;
   if (!data) {
@@ -233,7 +233,7 @@ HRESULT Mesh::readFaces(FaceList& out) {
     if (FAILED(hr)) return hr;
     data = locked;
   }
-  expandFaces(data, wide(), numFaces, numVertices, out);
+  ExpandFaces(data, Wide(), numFaces, numVertices, out);
   if (locked) UnlockIndexBuffer();
   return D3D_OK;
 }
@@ -247,19 +247,19 @@ bool Mesh::Validate(const void* indices) {
     data = locked;
   }
   auto at = [&](size_t i) -> DWORD {
-    if (wide()) return reinterpret_cast<const DWORD*>(data)[i];
+    if (Wide()) return reinterpret_cast<const DWORD*>(data)[i];
     return reinterpret_cast<const WORD*>(data)[i];
   };
-  DWORD marker = wide() ? kUnused32 : kUnused16;
+  DWORD marker = Wide() ? kUnused32 : kUnused16;
   bool valid = true;
   for (DWORD f = 0; f < numFaces && valid; ++f)
     if (at(3 * size_t(f)) == marker && (at(3 * size_t(f) + 1) != marker || at(3 * size_t(f) + 2) != marker))
       valid = false;
   if (locked) UnlockIndexBuffer();
-  if (valid && hasAttributeTable()) {
+  if (valid && HasAttributeTable()) {
     for (const D3DXATTRIBUTERANGE& range : attributeTable) {
       FaceOrder one{&range, 1};
-      one.forEach(numFaces, [&](DWORD f) {
+      one.ForEach(numFaces, [&](DWORD f) {
         if (attributeBuffer[f] != range.AttribId) valid = false;
       });
     }
@@ -276,7 +276,7 @@ HRESULT D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWOR
     return D3DERR_INVALIDCALL;
   *ppMesh = nullptr;
   if (!(Options & D3DXMESH_32BIT) && (NumFaces > 0xFFFF || NumVertices > 0xFFFF)) return D3DERR_INVALIDCALL;
-  zentu::Mesh* mesh = zentu::newMesh(pDevice, FVF, Options);
+  zentu::Mesh* mesh = zentu::NewMesh(pDevice, FVF, Options);
   if (!mesh) return E_OUTOFMEMORY;
   HRESULT hr = mesh->Resize(NumFaces, NumVertices);
   if (FAILED(hr)) {

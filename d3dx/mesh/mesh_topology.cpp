@@ -13,7 +13,7 @@ class ReadLock {
   ~ReadLock() {
     if (SUCCEEDED(hr_)) mesh_.UnlockVertexBuffer();
   }
-  HRESULT result() const { return hr_; }
+  HRESULT Result() const { return hr_; }
   const BYTE* data() const { return data_; }
 
  private:
@@ -28,15 +28,15 @@ HRESULT Mesh::GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) try {
   if (!pAdjacency || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
   try {
     FaceList faces;
-    HRESULT hr = readFaces(faces);
+    HRESULT hr = ReadFaces(faces);
     if (FAILED(hr)) return hr;
     ReadLock vertices(*this);
-    if (FAILED(vertices.result())) return vertices.result();
+    if (FAILED(vertices.Result())) return vertices.Result();
     std::vector<BYTE> scratch;
-    Positions positions = positionsOf(vertices.data(), vertexSize, numVertices, scratch);
+    Positions positions = PositionsOf(vertices.data(), vertexSize, numVertices, scratch);
     std::vector<DWORD> reps(numVertices);
-    if (FAILED(hr = pointRepsFromPositions(faces, positions, Epsilon, reps.data()))) return hr;
-    return adjacencyFromPointReps(faces, faceOrder(), positions, reps.data(), pAdjacency);
+    if (FAILED(hr = PointRepsFromPositions(faces, positions, Epsilon, reps.data()))) return hr;
+    return AdjacencyFromPointReps(faces, CurrentFaceOrder(), positions, reps.data(), pAdjacency);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -48,13 +48,13 @@ HRESULT Mesh::ConvertPointRepsToAdjacency(const DWORD* pPRep, DWORD* pAdjacency)
   if (!pAdjacency || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
   try {
     FaceList faces;
-    HRESULT hr = readFaces(faces);
+    HRESULT hr = ReadFaces(faces);
     if (FAILED(hr)) return hr;
     ReadLock vertices(*this);
-    if (FAILED(vertices.result())) return vertices.result();
+    if (FAILED(vertices.Result())) return vertices.Result();
     std::vector<BYTE> scratch;
-    Positions positions = positionsOf(vertices.data(), vertexSize, numVertices, scratch);
-    return adjacencyFromPointReps(faces, faceOrder(), positions, pPRep, pAdjacency);
+    Positions positions = PositionsOf(vertices.data(), vertexSize, numVertices, scratch);
+    return AdjacencyFromPointReps(faces, CurrentFaceOrder(), positions, pPRep, pAdjacency);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -70,8 +70,8 @@ HRESULT Mesh::ConvertAdjacencyToPointReps(const DWORD* pAdjacency, DWORD* pPRep)
   lockedIndices = indices;
   try {
     FaceList faces;
-    expandFaces(indices, wide(), numFaces, numVertices, faces);
-    hr = pointRepsFromAdjacency(faces, faceOrder(), pAdjacency, pPRep);
+    ExpandFaces(indices, Wide(), numFaces, numVertices, faces);
+    hr = PointRepsFromAdjacency(faces, CurrentFaceOrder(), pAdjacency, pPRep);
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }

@@ -38,7 +38,7 @@ HRESULT Mesh::Optimize(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacency
       (Flags & kResultOptions)
           ? (Flags & kResultOptions) | (Flags & D3DXMESH_VB_SHARE) | (options & D3DXMESH_32BIT)
           : (options & ~DWORD(D3DXMESH_VB_SHARE)) | (Flags & D3DXMESH_VB_SHARE);
-  Ref<Mesh> result(newMesh(device, fvf, resultOptions));
+  Ref<Mesh> result(NewMesh(device, fvf, resultOptions));
   if (!result) return E_OUTOFMEMORY;
   HRESULT hr = result->Resize(numFaces, share ? numVertices : 0);
   if (FAILED(hr)) return hr;

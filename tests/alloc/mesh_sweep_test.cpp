@@ -71,8 +71,8 @@ class MeshSweep : public ::testing::Test {
   void TearDown() override {
     headless.reset();
     EXPECT_EQ(liveObjectCount(), 0u) << liveObjectReport();
-    EXPECT_EQ(liveObjects(TalliedKind::Mesh), 0);
-    EXPECT_EQ(liveObjects(TalliedKind::Buffer), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Mesh), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Buffer), 0);
   }
 
   // A 6 × 6 grid of quads (72 faces, 49 vertices) in two attribute groups, with normals and
