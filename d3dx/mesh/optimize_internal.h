@@ -101,7 +101,21 @@ void StripOrder(FaceGraph& graph, DWORD* position);
 class CacheSimulator {
  public:
   void Reset(DWORD size);
-  bool Lookup(DWORD vertex);  // true on a hit
+  // True on a hit. The entries are padded with kNone to a multiple of eight and compared without an
+  // early exit, so the compare runs over whole blocks at a time.
+  bool Lookup(DWORD vertex) {
+    const DWORD* entry = fifo_.data();
+    for (size_t block = 0; block < fifo_.size(); block += 8) {
+      DWORD hit = 0;
+      for (size_t i = 0; i < 8; ++i) hit |= DWORD(entry[block + i] == vertex);
+      if (hit) return true;
+    }
+    if (size_) {
+      fifo_[oldest_] = vertex;
+      oldest_ = oldest_ + 1 == size_ ? 0 : oldest_ + 1;
+    }
+    return false;
+  }
 
  private:
   std::vector<DWORD> fifo_;
