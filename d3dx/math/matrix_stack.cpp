@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/system/no_throw.h"
 #include "zentu/d3dx_math.h"
 
 namespace zentu {
@@ -123,7 +124,7 @@ class MatrixStack final : public ID3DXMatrixStack {
 }  // namespace
 }  // namespace zentu
 
-HRESULT D3DXCreateMatrixStack(DWORD /*Flags*/, LPD3DXMATRIXSTACK* ppStack) {
+HRESULT D3DXCreateMatrixStack(DWORD /*Flags*/, LPD3DXMATRIXSTACK* ppStack) try {
   if (!ppStack) return D3DERR_INVALIDCALL;
   *ppStack = nullptr;
   auto* stack = new (std::nothrow) zentu::MatrixStack;
@@ -134,4 +135,6 @@ HRESULT D3DXCreateMatrixStack(DWORD /*Flags*/, LPD3DXMATRIXSTACK* ppStack) {
   }
   *ppStack = stack;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -6,10 +6,10 @@ namespace {
 long gLive[2];
 }
 
-long liveObjects(TalliedKind kind) {
+long LiveObjects(TalliedKind kind) {
   return gLive[int(kind)];
 }
-void tallyObject(TalliedKind kind, int delta) {
+void TallyObject(TalliedKind kind, int delta) {
   gLive[int(kind)] += delta;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "fuzz/support/fuzz_bytes.h"
 #include "platform/d3d8/device_control.h"
 #include "tests/support/present_parameters.h"
 
@@ -24,6 +25,18 @@ IDirect3DDevice8* HeadlessDevice(std::string_view profile) {
   }
   devices.emplace(std::string(profile), device);
   return device;
+}
+
+std::size_t LiveDeviceObjects() {
+  return liveObjectCount();
+}
+
+void CheckDeviceObjectsBackTo(IDirect3DDevice8* device, std::size_t before) {
+  if (device) {
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetIndices(nullptr, 0);
+  }
+  Check(liveObjectCount() == before);
 }
 
 }  // namespace zentu::fuzz

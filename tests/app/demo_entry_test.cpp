@@ -82,7 +82,7 @@ class DemoEntryTest : public ::testing::Test {
   // Runs the entry with stderr captured; returns the entry's result.
   int run() {
     testing::internal::CaptureStderr();
-    const int result = demoEntry(settings, &report);
+    const int result = DemoEntry(settings, &report);
     errors = testing::internal::GetCapturedStderr();
     return result;
   }
@@ -219,7 +219,7 @@ TEST_F(DemoEntryTest, EachInputFailureShowsItsTextAndNoDirectorIsMade) {
 }
 
 TEST_F(DemoEntryTest, ModelFailureInTheDirectorShowsItsText) {
-  settings.makeDirector = directorFactory<ThrowingDirector>();
+  settings.makeDirector = MakeDirectorFactory<ThrowingDirector>();
   CallTrace trace;
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(errors, "Error Message: Error while loading .x file \n");

@@ -224,5 +224,18 @@ TEST(TexConvert, BatchConvertsTheGoodFilesAndSummarisesTheFailures) {
   EXPECT_EQ(InfoLine("pngs/good2.png").substr(0, 8), "64 x 64,");
 }
 
+TEST(TexConvert, ShowsProgressOnATerminal) {
+  MakeSources();
+  ASSERT_TRUE(RunTool("mkdir -p tty && cp opaque.png tty/a.png && cp opaque.png tty/b.png"));
+  // script(1) runs the program on a terminal of its own and keeps what it printed.
+  ASSERT_TRUE(RunTool("script -qec \"'" ZENTU_TEX_TOOL
+                      "' convert tty/a.png tty/b.png -o tty-out -j 1\" /dev/null "
+                      "> tty.txt"));
+  const std::vector<uint8_t> bytes = made::ReadFileBytes(made::ScratchDir() + "/tty.txt");
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("\r1 of 2 files done\r2 of 2 files done\r\033[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("converted 2 of 2 files with 1 worker"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace zentu
