@@ -119,9 +119,7 @@ int main(int argc, char** argv) {
   convert
       ->add_option("--filter", convertTexts.filter, "Scaling and mip filter: point, linear, triangle or box")
       ->option_text("NAME");
-  convert
-      ->add_option("--size", convertTexts.size,
-                   "Texture size WxH (default: the file's, fitted to the device)")
+  convert->add_option("--size", convertTexts.size, "Texture size WxH (default: the file's)")
       ->option_text("WxH");
   convert->add_option("--colorkey", convertTexts.colorKey, "AARRGGBB: this colour becomes transparent black")
       ->option_text("AARRGGBB");
