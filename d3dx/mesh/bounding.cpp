@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ D3DXVECTOR3 PositionAt(const void* points, UINT stride, DWORD i) {
 }  // namespace
 
 HRESULT D3DXComputeBoundingBox(PVOID pPointsFVF, DWORD NumVertices, DWORD FVF, D3DXVECTOR3* pMin,
-                               D3DXVECTOR3* pMax) {
+                               D3DXVECTOR3* pMax) try {
   if (!PositionsReadable(pPointsFVF, FVF) || !pMin || !pMax) return D3DERR_INVALIDCALL;
   const UINT stride = D3DXGetFVFVertexSize(FVF);
   if (NumVertices == 0) {
@@ -37,10 +38,12 @@ HRESULT D3DXComputeBoundingBox(PVOID pPointsFVF, DWORD NumVertices, DWORD FVF, D
   *pMin = lo;
   *pMax = hi;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXComputeBoundingSphere(PVOID pPointsFVF, DWORD NumVertices, DWORD FVF, D3DXVECTOR3* pCenter,
-                                  FLOAT* pRadius) {
+                                  FLOAT* pRadius) try {
   if (!PositionsReadable(pPointsFVF, FVF) || !pCenter || !pRadius) return D3DERR_INVALIDCALL;
   const UINT stride = D3DXGetFVFVertexSize(FVF);
   if (NumVertices == 0) {
@@ -66,4 +69,6 @@ HRESULT D3DXComputeBoundingSphere(PVOID pPointsFVF, DWORD NumVertices, DWORD FVF
   *pCenter = centre;
   *pRadius = float(std::sqrt(farthest));
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
