@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/system/live_objects.h"
 #include "platform/system/no_throw.h"
 #include "zentu/d3dx_math.h"
 
@@ -117,7 +118,13 @@ class MatrixStack final : public ID3DXMatrixStack {
   }
 
   static constexpr size_t kInitialDepth = 16;  // hierarchies rarely go deeper; saves early regrowth
+  static LiveCounter& Counter() {
+    static LiveCounter counter("ID3DXMatrixStack");
+    return counter;
+  }
+
   ULONG refCount_ = 1;
+  LiveTally tally_{Counter()};
   std::vector<D3DXMATRIX> entries_;
 };
 

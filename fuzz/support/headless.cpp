@@ -5,6 +5,7 @@
 
 #include "fuzz/support/fuzz_bytes.h"
 #include "platform/d3d8/device_control.h"
+#include "platform/system/live_objects.h"
 #include "tests/support/present_parameters.h"
 
 namespace zentu::fuzz {
@@ -28,7 +29,7 @@ IDirect3DDevice8* HeadlessDevice(std::string_view profile) {
 }
 
 std::size_t LiveDeviceObjects() {
-  return liveObjectCount();
+  return LiveObjectTotal();
 }
 
 void CheckDeviceObjectsBackTo(IDirect3DDevice8* device, std::size_t before) {
@@ -36,7 +37,7 @@ void CheckDeviceObjectsBackTo(IDirect3DDevice8* device, std::size_t before) {
     device->SetStreamSource(0, nullptr, 0);
     device->SetIndices(nullptr, 0);
   }
-  Check(liveObjectCount() == before);
+  Check(LiveObjectTotal() == before);
 }
 
 }  // namespace zentu::fuzz

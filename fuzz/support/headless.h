@@ -12,10 +12,10 @@ namespace zentu::fuzz {
 // The device of the named profile, or null when it cannot be made. Borrowed: never released.
 IDirect3DDevice8* HeadlessDevice(std::string_view profile = "default");
 
-// The graphics objects alive now (devices and what they made), for a leak check around one input.
+// The reference-counted objects alive now (devices included), for a leak check around one input.
 std::size_t LiveDeviceObjects();
 // Unbinds what drawing left bound to `device` (stream 0 and the indices hold references) and checks
-// that the live graphics objects are back to `before`.
+// that the live objects are back to `before`.
 void CheckDeviceObjectsBackTo(IDirect3DDevice8* device, std::size_t before);
 
 }  // namespace zentu::fuzz

@@ -11,6 +11,7 @@
 
 #include "platform/d3d8/device_control.h"
 #include "platform/input/input_control.h"
+#include "support/test_hooks.h"
 
 namespace zentu {
 namespace {
@@ -68,11 +69,16 @@ class DemoEntryTest : public ::testing::Test {
   void SetUp() override {
     requestHeadless();
     clearInputFailures();
+    inputBefore_ = liveInputObjects();
     gSeen.clear();
     settings.maxFrames = 10;
     settings.windowProc = watchedProc;
   }
-  void TearDown() override { clearInputFailures(); }
+  void TearDown() override {
+    clearInputFailures();
+    test::AllowLeftAlive(liveInputObjects() - inputBefore_);  // the demo never releases them
+  }
+  size_t inputBefore_ = 0;
 
   void useScript(ScriptedDirector::Script script) {
     settings.makeDirector = [this, script](IDirect3DDevice8* device) -> std::unique_ptr<Director> {
