@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= release
 
-.PHONY: all demo test bench fuzz fuzz-long deps format clean
+.PHONY: all demo test valgrind bench fuzz fuzz-long deps format clean
 
 all:
 	./scripts/install-deps build test
@@ -20,6 +20,13 @@ test:
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# Every test program and the fuzz corpora under Valgrind's memcheck, in the release build.
+valgrind:
+	./scripts/install-deps build test valgrind
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	ctest --preset valgrind -j $(JOBS)
 
 bench:
 	./scripts/install-deps build bench

@@ -27,7 +27,7 @@ char programInstance;
 const char* const kNoDeviceText = "Could not create the graphics device";
 
 // The input devices are never read; their objects are given back as the program ends.
-void releaseInputDevices(InputDevices& input) {
+void ReleaseInputDevices(InputDevices& input) {
   for (IDirectInputDevice8A* d : {input.keyboard, input.mouse}) {
     if (!d) continue;
     d->Unacquire();
@@ -39,7 +39,7 @@ void releaseInputDevices(InputDevices& input) {
   input.mouse = nullptr;
 }
 
-bool limitReached(long long maxFrames, double maxSeconds, long long frames, double seconds) {
+bool LimitReached(long long maxFrames, double maxSeconds, long long frames, double seconds) {
   if (maxFrames > 0 && frames >= maxFrames) return true;
   // Demo seconds come from sums of frame steps; a rounding error short of the limit is at it.
   return maxSeconds > 0 && seconds + 1e-9 >= maxSeconds;
@@ -47,11 +47,11 @@ bool limitReached(long long maxFrames, double maxSeconds, long long frames, doub
 
 }  // namespace
 
-DirectorFactory programDirectorFactory() {
-  return directorFactory<DemoDirector>();
+DirectorFactory ProgramDirectorFactory() {
+  return MakeDirectorFactory<DemoDirector>();
 }
 
-int demoEntry(const EntrySettings& settings, EntryReport* report) {
+int DemoEntry(const EntrySettings& settings, EntryReport* report) {
   EntryReport local;
   EntryReport& r = report ? *report : local;
   r = {};
@@ -89,7 +89,7 @@ int demoEntry(const EntrySettings& settings, EntryReport* report) {
     if (!device) throw kNoDeviceText;
     input = std::make_unique<InputDevices>(static_cast<HINSTANCE>(&programInstance), window);
     const DirectorFactory& makeDirector =
-        settings.makeDirector ? settings.makeDirector : programDirectorFactory();
+        settings.makeDirector ? settings.makeDirector : ProgramDirectorFactory();
     std::unique_ptr<Director> director = makeDirector(device);
     r.directorCreated = director != nullptr;
 
@@ -103,8 +103,8 @@ int demoEntry(const EntrySettings& settings, EntryReport* report) {
       if (director) director->RenderFrame();
       device->EndScene();
       // Read before Present: a flipped back buffer's contents are not kept.
-      if (settings.capture && settings.capture->wants(r.frames, now))
-        settings.capture->write(device, r.frames);
+      if (settings.capture && settings.capture->Wants(r.frames, now))
+        settings.capture->Write(device, r.frames);
       device->Present(nullptr, nullptr, nullptr, nullptr);
       while (peekMessage(&message)) {
         if (message.message == WM_QUIT) running = false;
@@ -112,23 +112,23 @@ int demoEntry(const EntrySettings& settings, EntryReport* report) {
       }
       ++r.frames;
       if (settings.frameStep > 0) advanceVirtualClock(settings.frameStep);
-      if (limitReached(settings.maxFrames, maxSeconds, r.frames, ClockSeconds() - start)) running = false;
+      if (LimitReached(settings.maxFrames, maxSeconds, r.frames, ClockSeconds() - start)) running = false;
     }
     director.reset();
   } catch (const char* text) {
     showMessageBox(text, "Error Message");
   }
-  if (input) releaseInputDevices(*input);
+  if (input) ReleaseInputDevices(*input);
   if (settings.frameStep > 0) useRealClock();
   return 0;
 }
 
-int runDemoProgram(int argc, const char* const* argv) {
+int RunDemoProgram(int argc, const char* const* argv) {
   DemoOptions options;
   int exitCode = 0;
-  if (parseDemoOptions(argc, argv, &options, &exitCode) == ParseOutcome::kExit) return exitCode;
+  if (ParseDemoOptions(argc, argv, &options, &exitCode) == ParseOutcome::kExit) return exitCode;
   std::string error;
-  if (!resolveDemoOptions(&options, displayAvailable(), &error)) {
+  if (!ResolveDemoOptions(&options, displayAvailable(), &error)) {
     std::fprintf(stderr, "zentu-demo: %s\n", error.c_str());
     return 2;
   }
@@ -166,20 +166,20 @@ int runDemoProgram(int argc, const char* const* argv) {
     std::fprintf(stderr,
                  "zentu-demo: no display; running offscreen through the %g-second timeline at %g frames per "
                  "second, writing one frame per second to %s\n",
-                 options.seconds, options.fps, capture.directory().c_str());
+                 options.seconds, options.fps, capture.Directory().c_str());
 
   EntrySettings settings;
   settings.windowed = options.windowed;
   settings.maxFrames = options.frames;
   settings.maxSeconds = options.seconds;
   settings.frameStep = options.fps > 0 ? 1.0 / options.fps : 0;
-  settings.capture = capture.enabled() ? &capture : nullptr;
+  settings.capture = capture.Enabled() ? &capture : nullptr;
   EntryReport report;
-  int result = demoEntry(settings, &report);
-  if (capture.enabled())
-    std::fprintf(stderr, "zentu-demo: %zu frame%s written to %s\n", capture.written(),
-                 capture.written() == 1 ? "" : "s", capture.directory().c_str());
-  if (result == 0 && capture.failed()) result = 1;
+  int result = DemoEntry(settings, &report);
+  if (capture.Enabled())
+    std::fprintf(stderr, "zentu-demo: %zu frame%s written to %s\n", capture.Written(),
+                 capture.Written() == 1 ? "" : "s", capture.Directory().c_str());
+  if (result == 0 && capture.Failed()) result = 1;
   return result;
 }
 

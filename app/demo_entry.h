@@ -19,11 +19,11 @@ struct EntrySettings {
   double frameStep = 0;     // > 0: a virtual clock advancing this many seconds per frame
   FrameCapture* capture = nullptr;
   WindowProc windowProc = demoWindowProc;
-  DirectorFactory makeDirector;  // empty: programDirectorFactory()
+  DirectorFactory makeDirector;  // empty: ProgramDirectorFactory()
 };
 
 // The director the program runs: the demo's own.
-DirectorFactory programDirectorFactory();
+DirectorFactory ProgramDirectorFactory();
 
 // What a run did, for the program's exit and for tests.
 struct EntryReport {
@@ -34,11 +34,11 @@ struct EntryReport {
 
 // Runs the demo until the quit message or a limit. A text thrown while setting up is shown in the
 // "Error Message" box. Returns 0, as the program does on every path, or 1 when no window opens.
-int demoEntry(const EntrySettings& settings, EntryReport* report = nullptr);
+int DemoEntry(const EntrySettings& settings, EntryReport* report = nullptr);
 
 // The whole program: options, data directory, headless choice, capture directory, then the entry.
 // Returns 2 for a command line that cannot run (bad option, missing --data folder, a --capture
 // folder that cannot be made or written), else the entry's result.
-int runDemoProgram(int argc, const char* const* argv);
+int RunDemoProgram(int argc, const char* const* argv);
 
 }  // namespace zentu

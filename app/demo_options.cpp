@@ -18,7 +18,7 @@
 namespace zentu {
 namespace {
 
-std::string footer() {
+std::string Footer() {
   char text[640];
   std::snprintf(
       text, sizeof text,
@@ -80,12 +80,12 @@ CLI::Validator ExistingFolder() {
 
 }  // namespace
 
-ParseOutcome parseDemoOptions(int argc, const char* const* argv, DemoOptions* options, int* exitCode) {
+ParseOutcome ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, int* exitCode) {
   DemoOptions o;
   CLI::App app{"Zentu Mini Demo: a real-time 3D demo on a fixed timeline.", "zentu-demo"};
   bool version = false;
   app.add_flag("--version", version, "Print the program's version and exit");
-  app.footer(footer());
+  app.footer(Footer());
   app.add_flag("--windowed", o.windowed, "Run in an 800 x 600 window instead of full screen");
   app.add_flag("--offscreen", o.offscreen, "Run without showing anything (no display needed)");
   app.add_option("--data", o.dataDir, "Directory holding the models, textures and music")
@@ -141,9 +141,9 @@ ParseOutcome parseDemoOptions(int argc, const char* const* argv, DemoOptions* op
   return ParseOutcome::kRun;
 }
 
-bool resolveDemoOptions(DemoOptions* options, bool displayAvailable, std::string* error) {
+bool ResolveDemoOptions(DemoOptions* options, bool displayAvailable, std::string* error) {
   DemoOptions& o = *options;
-  const bool shaped = o.shapesTheRun();
+  const bool shaped = o.ShapesTheRun();
   if (!displayAvailable && !o.offscreen) {
     o.offscreen = true;
     if (!shaped) {

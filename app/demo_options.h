@@ -28,11 +28,11 @@ struct DemoOptions {
   std::vector<double> captureTimes;  // demo seconds, ascending
   long long captureEvery = 0;        // 0: not by frame count
   bool noAudio = false;
-  // Set by resolveDemoOptions when no display exists and no option shapes the run.
+  // Set by ResolveDemoOptions when no display exists and no option shapes the run.
   bool automatic = false;
 
   // True when an option changes how the run goes: where the files are and the sound do not.
-  bool shapesTheRun() const {
+  bool ShapesTheRun() const {
     return windowed || offscreen || seconds > 0 || frames > 0 || fps > 0 || !captureDir.empty();
   }
 };
@@ -41,11 +41,11 @@ enum class ParseOutcome { kRun, kExit };
 
 // Parses argv. On --help, --version or an error the text has been printed, `exitCode` is set
 // and the result is kExit.
-ParseOutcome parseDemoOptions(int argc, const char* const* argv, DemoOptions* options, int* exitCode);
+ParseOutcome ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, int* exitCode);
 
 // Fills in what the environment decides: without a display the run is offscreen, and when no
 // option shapes the run it covers the whole timeline on a virtual clock and captures frames.
 // Returns false with a message in `error` for a combination that cannot run.
-bool resolveDemoOptions(DemoOptions* options, bool displayAvailable, std::string* error);
+bool ResolveDemoOptions(DemoOptions* options, bool displayAvailable, std::string* error);
 
 }  // namespace zentu

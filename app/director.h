@@ -23,7 +23,7 @@ using DirectorFactory = std::function<std::unique_ptr<Director>(IDirect3DDevice8
 
 // The factory of any director class whose constructor takes the device.
 template <class T>
-DirectorFactory directorFactory() {
+DirectorFactory MakeDirectorFactory() {
   return [](IDirect3DDevice8* device) -> std::unique_ptr<Director> { return std::make_unique<T>(device); };
 }
 

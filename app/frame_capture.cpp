@@ -25,7 +25,7 @@ class SurfaceLock {
   }
   SurfaceLock(const SurfaceLock&) = delete;
   SurfaceLock& operator=(const SurfaceLock&) = delete;
-  HRESULT lock(D3DLOCKED_RECT* rect) {
+  HRESULT Lock(D3DLOCKED_RECT* rect) {
     HRESULT hr = surface_->LockRect(rect, nullptr, D3DLOCK_READONLY);
     locked_ = SUCCEEDED(hr);
     return hr;
@@ -48,8 +48,8 @@ struct SurfaceRef {
 FrameCapture::FrameCapture(std::string directory, std::vector<double> times, long long every)
     : directory_(std::move(directory)), times_(std::move(times)), every_(every) {}
 
-bool FrameCapture::wants(long long frame, double seconds) {
-  if (!enabled() || failed_) return false;
+bool FrameCapture::Wants(long long frame, double seconds) {
+  if (!Enabled() || failed_) return false;
   if (!times_.empty()) {
     // Several capture times inside one frame give that frame once.
     bool due = false;
@@ -63,10 +63,10 @@ bool FrameCapture::wants(long long frame, double seconds) {
   return true;
 }
 
-void FrameCapture::write(IDirect3DDevice8* device, long long frame) {
-  const std::string path = directory_ + "/" + captureFileName(frame);
+void FrameCapture::Write(IDirect3DDevice8* device, long long frame) {
+  const std::string path = directory_ + "/" + CaptureFileName(frame);
   std::string error;
-  if (writeBackBufferPng(device, path, &error)) {
+  if (WriteBackBufferPng(device, path, &error)) {
     ++written_;
     return;
   }
@@ -75,13 +75,13 @@ void FrameCapture::write(IDirect3DDevice8* device, long long frame) {
   failed_ = true;
 }
 
-std::string captureFileName(long long frame) {
+std::string CaptureFileName(long long frame) {
   char name[48];
   std::snprintf(name, sizeof name, "frame-%06lld.png", frame);
   return name;
 }
 
-bool writeBackBufferPng(IDirect3DDevice8* device, const std::string& path, std::string* error) {
+bool WriteBackBufferPng(IDirect3DDevice8* device, const std::string& path, std::string* error) {
   SurfaceRef backBuffer;
   HRESULT hr = device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer.surface);
   if (FAILED(hr)) {
@@ -104,7 +104,7 @@ bool writeBackBufferPng(IDirect3DDevice8* device, const std::string& path, std::
   {
     SurfaceLock lock(backBuffer.surface);
     D3DLOCKED_RECT locked{};
-    hr = lock.lock(&locked);
+    hr = lock.Lock(&locked);
     if (FAILED(hr)) {
       *error = "the back buffer cannot be locked (" + resultName(hr) + ")";
       return false;

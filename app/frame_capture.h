@@ -17,17 +17,17 @@ class FrameCapture {
   // (demo seconds, ascending), or frames 0, every, 2 every, ... ; every frame when both are empty.
   FrameCapture(std::string directory, std::vector<double> times, long long every);
 
-  bool enabled() const { return !directory_.empty(); }
+  bool Enabled() const { return !directory_.empty(); }
   // True when the frame with this number, showing this demo time, is to be written. Frames are
   // asked about in order.
-  bool wants(long long frame, double seconds);
+  bool Wants(long long frame, double seconds);
   // Writes the back buffer as `directory/frame-NNNNNN.png`. A failure is said once on stderr and
   // ends the capture; `failed()` tells.
-  void write(IDirect3DDevice8* device, long long frame);
+  void Write(IDirect3DDevice8* device, long long frame);
 
-  std::size_t written() const { return written_; }
-  bool failed() const { return failed_; }
-  const std::string& directory() const { return directory_; }
+  std::size_t Written() const { return written_; }
+  bool Failed() const { return failed_; }
+  const std::string& Directory() const { return directory_; }
 
  private:
   std::string directory_;
@@ -39,10 +39,10 @@ class FrameCapture {
 };
 
 // The file name of a captured frame: "frame-000030.png".
-std::string captureFileName(long long frame);
+std::string CaptureFileName(long long frame);
 
 // Writes the back buffer (which must be lockable, A8R8G8B8 or X8R8G8B8) as an 8-bit RGB PNG file;
 // the alpha channel is left out. Returns false with the reason in `error`.
-bool writeBackBufferPng(IDirect3DDevice8* device, const std::string& path, std::string* error);
+bool WriteBackBufferPng(IDirect3DDevice8* device, const std::string& path, std::string* error);
 
 }  // namespace zentu

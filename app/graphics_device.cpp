@@ -15,7 +15,7 @@ GraphicsDevice::~GraphicsDevice() {
   if (direct3D) direct3D->Release();
 }
 
-D3DPRESENT_PARAMETERS GraphicsDevice::demoPresentParameters(HWND window, bool windowed) {
+D3DPRESENT_PARAMETERS GraphicsDevice::DemoPresentParameters(HWND window, bool windowed) {
   D3DPRESENT_PARAMETERS p{};
   p.BackBufferWidth = 800;
   p.BackBufferHeight = 600;
@@ -35,7 +35,7 @@ D3DPRESENT_PARAMETERS GraphicsDevice::demoPresentParameters(HWND window, bool wi
 
 void GraphicsDevice::Create() {
   direct3D = Direct3DCreate8(D3D_SDK_VERSION);
-  presentParameters = demoPresentParameters(window, windowed_);
+  presentParameters = DemoPresentParameters(window, windowed_);
   if (!direct3D) return;
   if (FAILED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &presentParameters, &device))) {

@@ -18,7 +18,7 @@ class GraphicsDevice {
   void Create();
 
   // The present parameters the device is created with, for the given window.
-  static D3DPRESENT_PARAMETERS demoPresentParameters(HWND window, bool windowed);
+  static D3DPRESENT_PARAMETERS DemoPresentParameters(HWND window, bool windowed);
 
   HWND window;
   IDirect3D8* direct3D = nullptr;  // one reference, held by this object

@@ -7,7 +7,7 @@ namespace zentu {
 namespace {
 
 // A buffer of 16 input events for the whole device.
-DIPROPDWORD bufferSizeProperty() {
+DIPROPDWORD BufferSizeProperty() {
   DIPROPDWORD property{};
   property.diph.dwSize = sizeof(DIPROPDWORD);
   property.diph.dwHeaderSize = sizeof(DIPROPHEADER);
@@ -33,7 +33,7 @@ void InputDevices::InitKeyboard(HINSTANCE instance, HWND window) {
   if (FAILED(keyboard->SetDataFormat(&c_dfDIKeyboard))) throw "Kunde inte S\xE4tta dataformat";
   if (FAILED(keyboard->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)))
     throw "Kunde inte s\xE4tta cooperativelevel";
-  const DIPROPDWORD property = bufferSizeProperty();
+  const DIPROPDWORD property = BufferSizeProperty();
   keyboard->SetProperty(DIPROP_BUFFERSIZE, &property.diph);
   if (FAILED(keyboard->Acquire())) throw "Kunde inte ta r\xE4ttigheten till tangentbordet";
 }
@@ -43,7 +43,7 @@ void InputDevices::InitMouse(HWND window) {
   if (FAILED(mouse->SetDataFormat(&c_dfDIMouse))) throw "SetDataFormat Mouse";
   if (FAILED(mouse->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
     throw "SetCooperativeLevel Mouse";
-  const DIPROPDWORD property = bufferSizeProperty();
+  const DIPROPDWORD property = BufferSizeProperty();
   if (FAILED(mouse->SetProperty(DIPROP_BUFFERSIZE, &property.diph))) throw "SetPropert Mouse";
   mouse->Acquire();
 }

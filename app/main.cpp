@@ -2,5 +2,5 @@
 #include "app/demo_entry.h"
 
 int main(int argc, char** argv) {
-  return zentu::runDemoProgram(argc, argv);
+  return zentu::RunDemoProgram(argc, argv);
 }

@@ -36,12 +36,12 @@ const Data& data() {
     for (int i = 0; i < kCount; ++i) {
       float a = 0.1f * static_cast<float>(i + 1);
       D3DXMATRIX r, t;
-      zentu::base::matrixRotationYawPitchRoll(&r, a, 0.5f * a, -a);
-      zentu::base::matrixTranslation(&t, a, -2 * a, 3);
-      zentu::base::matrixMultiply(&d.m[i], &r, &t);
+      zentu::base::MatrixRotationYawPitchRoll(&r, a, 0.5f * a, -a);
+      zentu::base::MatrixTranslation(&t, a, -2 * a, 3);
+      zentu::base::MatrixMultiply(&d.m[i], &r, &t);
       d.m[i]._14 = 0.01f * a;
       d.v[i] = D3DXVECTOR3(a, 1 - a, 2 * a + 0.5f);
-      zentu::base::quaternionRotationYawPitchRoll(&d.q[i], a, -a, 0.3f * a);
+      zentu::base::QuaternionRotationYawPitchRoll(&d.q[i], a, -a, 0.3f * a);
       d.angle[i] = a;
       for (int k = 0; k < 16; ++k) d.gm[i][k / 4][k % 4] = d.m[i].m[k / 4][k % 4];
       d.gv[i] = glm::vec4(d.v[i].x, d.v[i].y, d.v[i].z, 1.0f);
@@ -58,19 +58,19 @@ struct SetChoice {
 
 void noVariants(zentu::MathTable&) {}
 void sseAsDispatched(zentu::MathTable& t) {
-  zentu::applySseSet(t);
-  if (zentu::processorHasAvx()) zentu::applyAvxForms(t);
+  zentu::ApplySseSet(t);
+  if (zentu::processorHasAvx()) zentu::ApplyAvxForms(t);
 }
 void sse2AsDispatched(zentu::MathTable& t) {
-  zentu::applySse2Set(t);
-  if (zentu::processorHasAvx()) zentu::applyAvxForms(t);
+  zentu::ApplySse2Set(t);
+  if (zentu::processorHasAvx()) zentu::ApplyAvxForms(t);
 }
 
 void useSet(const SetChoice& set) {
   zentu::MathTable t;
-  zentu::fillBaseSet(t);
+  zentu::FillBaseSet(t);
   set.apply(t);
-  zentu::setMathTableForTesting(t, 0);
+  zentu::SetMathTableForTesting(t, 0);
 }
 
 void matrixMultiply(benchmark::State& state) {
@@ -180,13 +180,13 @@ int main(int argc, char** argv) {
   static const SetChoice sets[] = {{"base", noVariants},
                                    {"SSE", sseAsDispatched},
                                    {"SSE2", sse2AsDispatched},
-                                   {"SSE2 128-bit kernels", zentu::applySse2Set}};
+                                   {"SSE2 128-bit kernels", zentu::ApplySse2Set}};
   struct Op {
     const char* name;
     void (*run)(benchmark::State&);
   };
   auto timesKernels = [](const SetChoice& set, const Op& op) {
-    return set.apply != zentu::applySse2Set || std::string(op.name) == "D3DXMatrixMultiply";
+    return set.apply != zentu::ApplySse2Set || std::string(op.name) == "D3DXMatrixMultiply";
   };
   const Op ops[] = {{"D3DXMatrixMultiply", matrixMultiply},
                     {"D3DXMatrixInverse", matrixInverse},
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
                                                [run, chosen](benchmark::State& state) {
                                                  useSet(*chosen);
                                                  run(state);
-                                                 zentu::resetMathDispatchForTesting();
+                                                 zentu::ResetMathDispatchForTesting();
                                                }));
     }
   }

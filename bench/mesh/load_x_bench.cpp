@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/headless.h"
 #include "bench/support/x_grid_model.h"
-#include "tests/mesh/mesh_device.h"
 #include "zentu/d3dx_mesh.h"
 
 namespace {
@@ -37,7 +37,7 @@ const std::string& modelFile(bool text) {
 // `withAdjacency` asks for the adjacency too, which the loader only builds when asked.
 void loadZentu(benchmark::State& state, bool text, bool withAdjacency = false) {
   std::string path = modelFile(text);
-  zentu::test::MeshDevice* device = zentu::test::createMeshDevice();
+  IDirect3DDevice8* device = zentu::bench::HeadlessDevice();
   for (auto _ : state) {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = nullptr;
@@ -54,7 +54,6 @@ void loadZentu(benchmark::State& state, bool text, bool withAdjacency = false) {
     materials->Release();
     if (adjacency) adjacency->Release();
   }
-  device->Release();
 }
 
 void loadAssimp(benchmark::State& state, bool text) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/headless.h"
 #include "bench/support/x_grid_model.h"
-#include "tests/mesh/mesh_device.h"
 #include "zentu/d3dx_mesh.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
 }
 
 void loadZentu(benchmark::State& state, const std::string& path) {
-  zentu::test::MeshDevice* device = zentu::test::createMeshDevice();
+  IDirect3DDevice8* device = zentu::bench::HeadlessDevice();
   std::vector<char> name(path.begin(), path.end());
   name.push_back('\0');
   for (auto _ : state) {
@@ -50,7 +50,6 @@ void loadZentu(benchmark::State& state, const std::string& path) {
     mesh->Release();
     materials->Release();
   }
-  device->Release();
 }
 
 void loadAssimp(benchmark::State& state, const std::string& path) {

@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "bench/support/headless.h"
 #include "bench/support/heap_counter.h"
 #include "d3dx/mesh/build_mesh.h"
 #include "d3dx/mesh/mesh_internal.h"
-#include "tests/mesh/mesh_device.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ Grid makeGrid(DWORD n) {
 }
 
 struct Fixture {
-  test::MeshDevice* device = test::createMeshDevice();
+  IDirect3DDevice8* device = bench::HeadlessDevice();
   ID3DXMesh* mesh = nullptr;
   std::vector<DWORD> adjacency;
   Grid grid;
@@ -70,10 +70,7 @@ struct Fixture {
     adjacency.resize(size_t(grid.faces) * 3);
     mesh->GenerateAdjacency(0, adjacency.data());
   }
-  ~Fixture() {
-    mesh->Release();
-    device->Release();
-  }
+  ~Fixture() { mesh->Release(); }
 };
 
 // Grid side for a triangle count in millions (0 = one million): 2 n² triangles.
@@ -120,9 +117,9 @@ void PointRepsExactOnly(benchmark::State& state) {
   std::vector<DWORD> reps;
   run(state, [&](Fixture& f) {
     FaceList faces;
-    expandFaces(f.grid.indices.data(), true, f.grid.faces, f.grid.vertices, faces);
+    ExpandFaces(f.grid.indices.data(), true, f.grid.faces, f.grid.vertices, faces);
     reps.resize(f.grid.vertices);
-    pointRepsFromPositions(faces, Positions{reinterpret_cast<const BYTE*>(f.grid.positions.data()), 12}, 0,
+    PointRepsFromPositions(faces, Positions{reinterpret_cast<const BYTE*>(f.grid.positions.data()), 12}, 0,
                            reps.data());
   });
 }

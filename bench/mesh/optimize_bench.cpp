@@ -220,7 +220,7 @@ void Inplace(benchmark::State& state, DWORD flags, DWORD cacheSize = 0, DWORD ma
       [&] {
         if (copy) copy->Release();
         m.mesh->CloneMeshFVF(m.mesh->GetOptions(), m.mesh->GetFVF(), Device(), &copy);
-        if (cacheSize) asMesh(copy)->vertexCacheSize = cacheSize, asMesh(copy)->vertexCacheMagic = magic;
+        if (cacheSize) AsMesh(copy)->vertexCacheSize = cacheSize, AsMesh(copy)->vertexCacheMagic = magic;
       },
       [&] {
         if (FAILED(copy->OptimizeInplace(flags, m.adjacency.data(), nullptr, nullptr, nullptr)))

@@ -34,7 +34,7 @@ size_t walk(IDirectXFileData* d) {
 void parse(benchmark::State& state, const void* bytes, size_t size) {
   IDirectXFile* reader = nullptr;
   DirectXFileCreate(&reader);
-  zentu::registerXTemplates(reader);
+  zentu::RegisterXTemplates(reader);
   DXFILELOADMEMORY memory{const_cast<void*>(bytes), static_cast<DWORD>(size)};
   for (auto _ : state) {
     IDirectXFileEnumObject* e = nullptr;

@@ -8,20 +8,20 @@
 namespace zentu {
 namespace {
 
-bool boxValid(const D3DBOX& b) {
+bool BoxValid(const D3DBOX& b) {
   return b.Left <= b.Right && b.Top <= b.Bottom && b.Front <= b.Back;
 }
 
-bool boxInside(const D3DBOX& inner, const D3DBOX& outer) {
+bool BoxInside(const D3DBOX& inner, const D3DBOX& outer) {
   return inner.Left >= outer.Left && inner.Right <= outer.Right && inner.Top >= outer.Top &&
          inner.Bottom <= outer.Bottom && inner.Front >= outer.Front && inner.Back <= outer.Back;
 }
 
-bool boxEmpty(const D3DBOX& b) {
+bool BoxEmpty(const D3DBOX& b) {
   return b.Left == b.Right || b.Top == b.Bottom || b.Front == b.Back;
 }
 
-bool samePalette(const PixelCodec& a, const PixelCodec& b) {
+bool SamePalette(const PixelCodec& a, const PixelCodec& b) {
   for (unsigned i = 0; i < 256; ++i) {
     const FloatPixel &p = a.PaletteColors[i], &q = b.PaletteColors[i];
     if (p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a) return false;
@@ -44,11 +44,11 @@ HRESULT Blitter::Run(const ImageDesc& destDesc, const ImageDesc& sourceDesc, DWO
   if (type < kFilterNone || type > kFilterBox || (filter & 0xFFF00000u)) return D3DERR_INVALIDCALL;
   // Regions must lie inside their images; a destination needs something to sample from.
   if (!destDesc.Bits || !sourceDesc.Bits) return D3DERR_INVALIDCALL;
-  if (!boxValid(destDesc.Region) || !boxValid(sourceDesc.Region) ||
-      !boxInside(destDesc.Region, destDesc.Extent) || !boxInside(sourceDesc.Region, sourceDesc.Extent))
+  if (!BoxValid(destDesc.Region) || !BoxValid(sourceDesc.Region) ||
+      !BoxInside(destDesc.Region, destDesc.Extent) || !BoxInside(sourceDesc.Region, sourceDesc.Extent))
     return D3DERR_INVALIDCALL;
-  if (boxEmpty(destDesc.Region)) return D3D_OK;
-  if (boxEmpty(sourceDesc.Region)) return D3DERR_INVALIDCALL;
+  if (BoxEmpty(destDesc.Region)) return D3D_OK;
+  if (BoxEmpty(sourceDesc.Region)) return D3DERR_INVALIDCALL;
 
   ImageDesc dest = destDesc;
   dest.Dither = (filter & kFilterDither) ? 1 : 0;
@@ -84,8 +84,8 @@ HRESULT Blitter::Run(const ImageDesc& destDesc, const ImageDesc& sourceDesc, DWO
 }
 
 HRESULT Blitter::CopySameFormat() {
-  if (src->Format != dst->Format || src->ColorKeyRaw || !sameSize()) return E_FAIL;
-  if (src->Palettized && !samePalette(*src, *dst)) return E_FAIL;
+  if (src->Format != dst->Format || src->ColorKeyRaw || !SameSize()) return E_FAIL;
+  if (src->Palettized && !SamePalette(*src, *dst)) return E_FAIL;
   if (IsYuvFormat(src->Format)) return E_FAIL;
   if (src->PerPixel) {
     for (UINT z = 0; z < dst->Depth; ++z)
@@ -115,7 +115,7 @@ HRESULT Blitter::CopySameFormat() {
 }
 
 HRESULT Blitter::ConvertSameSize() {
-  if (!sameSize()) return E_FAIL;
+  if (!SameSize()) return E_FAIL;
   std::vector<FloatPixel> row;
   if (!TryResize(row, dst->Width)) return E_OUTOFMEMORY;
   for (UINT z = 0; z < dst->Depth; ++z)
@@ -127,7 +127,7 @@ HRESULT Blitter::ConvertSameSize() {
 }
 
 HRESULT Blitter::ResampleNone() {
-  if (filterType() != kFilterNone) return E_FAIL;
+  if (FilterType() != kFilterNone) return E_FAIL;
   std::vector<FloatPixel> a, b;
   if (!TryResize(a, std::max(src->Width, dst->Width)) || !TryResize(b, dst->Width)) return E_OUTOFMEMORY;
   const UINT depth = std::min(src->Depth, dst->Depth);
@@ -145,7 +145,7 @@ HRESULT Blitter::ResampleNone() {
 }
 
 HRESULT Blitter::ResamplePoint() {
-  if (filterType() != kFilterPoint) return E_FAIL;
+  if (FilterType() != kFilterPoint) return E_FAIL;
   std::vector<FloatPixel> in, out;
   if (!TryResize(in, src->Width) || !TryResize(out, dst->Width)) return E_OUTOFMEMORY;
   // 16.16 fixed point, held in 64 bits so that sources of 65536 pixels and more step correctly.

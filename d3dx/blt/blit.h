@@ -42,8 +42,8 @@ struct TentPair {
 struct TentWeights {
   std::vector<UINT> start;  // source j owns pairs[start[j] .. start[j + 1])
   std::vector<TentPair> pairs;
-  UINT count(UINT j) const { return start[j + 1] - start[j]; }
-  const TentPair* list(UINT j) const { return pairs.data() + start[j]; }
+  UINT Count(UINT j) const { return start[j + 1] - start[j]; }
+  const TentPair* List(UINT j) const { return pairs.data() + start[j]; }
 };
 
 // False when a size is 0 or memory is short.
@@ -70,8 +70,8 @@ class Blitter {
   DWORD filter = 0;
 
  private:
-  DWORD filterType() const { return filter & kFilterTypeMask; }
-  bool sameSize() const {
+  DWORD FilterType() const { return filter & kFilterTypeMask; }
+  bool SameSize() const {
     return src->Width == dst->Width && src->Height == dst->Height && src->Depth == dst->Depth;
   }
 };

@@ -2,17 +2,18 @@
 // (point and box: each level from the one above) or every level from the source level.
 #include "d3dx/blt/blit.h"
 #include "d3dx/core/ref.h"
+#include "platform/system/no_throw.h"
 #include "zentu/d3dx_tex.h"
 
 namespace zentu {
 namespace {
 
-bool powerOfTwo(UINT v) {
+bool PowerOfTwo(UINT v) {
   return v != 0 && (v & (v - 1)) == 0;
 }
 
 // Level `level` of face `face` (surfaces) or the volume level.
-HRESULT getSurface(IDirect3DTexture8* tex, IDirect3DCubeTexture8* cube, UINT face, UINT level,
+HRESULT GetSurface(IDirect3DTexture8* tex, IDirect3DCubeTexture8* cube, UINT face, UINT level,
                    IDirect3DSurface8** out) {
   if (cube) return cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), level, out);
   return tex->GetSurfaceLevel(level, out);
@@ -24,7 +25,7 @@ HRESULT getSurface(IDirect3DTexture8* tex, IDirect3DCubeTexture8* cube, UINT fac
 using namespace zentu;
 
 HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
-                          DWORD Filter) {
+                          DWORD Filter) try {
   if (!pBaseTexture) return D3DERR_INVALIDCALL;
   const D3DRESOURCETYPE type = pBaseTexture->GetType();
   if (type != D3DRTYPE_TEXTURE && type != D3DRTYPE_VOLUMETEXTURE && type != D3DRTYPE_CUBETEXTURE)
@@ -39,17 +40,17 @@ HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTR
     hr = pBaseTexture->QueryInterface(IID_IDirect3DTexture8, reinterpret_cast<void**>(tex.Put()));
     D3DSURFACE_DESC d = {};
     if (SUCCEEDED(hr)) hr = tex.Get()->GetLevelDesc(0, &d);
-    allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height);
+    allPowersOfTwo = PowerOfTwo(d.Width) && PowerOfTwo(d.Height);
   } else if (type == D3DRTYPE_CUBETEXTURE) {
     hr = pBaseTexture->QueryInterface(IID_IDirect3DCubeTexture8, reinterpret_cast<void**>(cube.Put()));
     D3DSURFACE_DESC d = {};
     if (SUCCEEDED(hr)) hr = cube.Get()->GetLevelDesc(0, &d);
-    allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height);
+    allPowersOfTwo = PowerOfTwo(d.Width) && PowerOfTwo(d.Height);
   } else {
     hr = pBaseTexture->QueryInterface(IID_IDirect3DVolumeTexture8, reinterpret_cast<void**>(vol.Put()));
     D3DVOLUME_DESC d = {};
     if (SUCCEEDED(hr)) hr = vol.Get()->GetLevelDesc(0, &d);
-    allPowersOfTwo = powerOfTwo(d.Width) && powerOfTwo(d.Height) && powerOfTwo(d.Depth);
+    allPowersOfTwo = PowerOfTwo(d.Width) && PowerOfTwo(d.Height) && PowerOfTwo(d.Depth);
   }
   if (FAILED(hr)) return hr;
 
@@ -80,11 +81,11 @@ HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTR
       }
     } else {
       Ref<IDirect3DSurface8> source;
-      hr = getSurface(tex.Get(), cube.Get(), face, SrcLevel, source.Put());
+      hr = GetSurface(tex.Get(), cube.Get(), face, SrcLevel, source.Put());
       if (FAILED(hr)) return hr;
       for (UINT level = SrcLevel + 1; level < levels; ++level) {
         Ref<IDirect3DSurface8> dest;
-        hr = getSurface(tex.Get(), cube.Get(), face, level, dest.Put());
+        hr = GetSurface(tex.Get(), cube.Get(), face, level, dest.Put());
         if (FAILED(hr)) return hr;
         hr = D3DXLoadSurfaceFromSurface(dest.Get(), pPalette, nullptr, source.Get(), pPalette, nullptr,
                                         Filter, 0);
@@ -94,4 +95,6 @@ HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTR
     }
   }
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

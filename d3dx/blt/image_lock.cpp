@@ -9,18 +9,18 @@
 namespace zentu {
 namespace {
 
-UINT roundUp4(UINT v) {
+UINT RoundUp4(UINT v) {
   return v > 0xFFFFFFFCu ? v : (v + 3) & ~3u;
 }
 
 // Widens [left, right) x [top, bottom) to whole blocks or pairs of `format`, limited to the size.
-void widen(D3DFORMAT format, UINT* left, UINT* top, UINT* right, UINT* bottom, UINT width, UINT height,
+void Widen(D3DFORMAT format, UINT* left, UINT* top, UINT* right, UINT* bottom, UINT width, UINT height,
            bool limit) {
   if (IsDxtFormat(format)) {
     *left &= ~3u;
     *top &= ~3u;
-    *right = roundUp4(*right);
-    *bottom = roundUp4(*bottom);
+    *right = RoundUp4(*right);
+    *bottom = RoundUp4(*bottom);
     if (limit) {
       *right = std::min(*right, width);
       *bottom = std::min(*bottom, height);
@@ -33,7 +33,7 @@ void widen(D3DFORMAT format, UINT* left, UINT* top, UINT* right, UINT* bottom, U
 
 // The single-level discard test: true when `resource`'s container of interface `iid` has one level.
 template <class Texture, class Resource>
-bool singleLevelContainer(Resource* resource, REFIID iid) {
+bool SingleLevelContainer(Resource* resource, REFIID iid) {
   void* container = nullptr;
   MuteDebugRuntime(1);
   const HRESULT hr = resource->GetContainer(iid, &container);
@@ -80,8 +80,8 @@ HRESULT SurfaceLock::LockImage(ImageDesc* out, IDirect3DSurface8* surface, const
     hr = surface->GetDevice(&device_);
     if (FAILED(hr)) return hr;
     if (IsDxtFormat(desc.Format)) {
-      targetWidth = roundUp4(targetWidth);
-      targetHeight = roundUp4(targetHeight);
+      targetWidth = RoundUp4(targetWidth);
+      targetHeight = RoundUp4(targetHeight);
     }
     hr = device_->CreateImageSurface(targetWidth, targetHeight, desc.Format, &staging_);
     if (FAILED(hr)) return hr;
@@ -95,7 +95,7 @@ HRESULT SurfaceLock::LockImage(ImageDesc* out, IDirect3DSurface8* surface, const
 
   DWORD lockFlags = D3DLOCK_NOSYSLOCK | (readOnly ? D3DLOCK_READONLY : 0);
   if (overwritesAll && !needCopy && (desc.Usage & D3DUSAGE_DYNAMIC) &&
-      singleLevelContainer<IDirect3DTexture8>(surface, IID_IDirect3DTexture8))
+      SingleLevelContainer<IDirect3DTexture8>(surface, IID_IDirect3DTexture8))
     lockFlags |= D3DLOCK_DISCARD;
 
   D3DLOCKED_RECT locked = {};
@@ -103,7 +103,7 @@ HRESULT SurfaceLock::LockImage(ImageDesc* out, IDirect3DSurface8* surface, const
   if (partial) {
     UINT left = static_cast<UINT>(r.left), top = static_cast<UINT>(r.top);
     UINT right = static_cast<UINT>(r.right), bottom = static_cast<UINT>(r.bottom);
-    widen(desc.Format, &left, &top, &right, &bottom, desc.Width, desc.Height, target == surface);
+    Widen(desc.Format, &left, &top, &right, &bottom, desc.Width, desc.Height, target == surface);
     if (left == 0 && top == 0 && right == targetWidth && bottom == targetHeight) {
       hr = target->LockRect(&locked, nullptr, lockFlags);
     } else {
@@ -174,14 +174,14 @@ HRESULT VolumeLock::LockImage(ImageDesc* out, IDirect3DVolume8* volume, const PA
 
   DWORD lockFlags = D3DLOCK_NOSYSLOCK | (readOnly ? D3DLOCK_READONLY : 0);
   if (overwritesAll && (desc.Usage & D3DUSAGE_DYNAMIC) &&
-      singleLevelContainer<IDirect3DVolumeTexture8>(volume, IID_IDirect3DVolumeTexture8))
+      SingleLevelContainer<IDirect3DVolumeTexture8>(volume, IID_IDirect3DVolumeTexture8))
     lockFlags |= D3DLOCK_DISCARD;
 
   D3DLOCKED_BOX locked = {};
   D3DBOX region = b;
   if (partial) {
     D3DBOX lockBox = b;
-    widen(desc.Format, &lockBox.Left, &lockBox.Top, &lockBox.Right, &lockBox.Bottom, desc.Width, desc.Height,
+    Widen(desc.Format, &lockBox.Left, &lockBox.Top, &lockBox.Right, &lockBox.Bottom, desc.Width, desc.Height,
           true);
     if (lockBox.Left == 0 && lockBox.Top == 0 && lockBox.Front == 0 && lockBox.Right == desc.Width &&
         lockBox.Bottom == desc.Height && lockBox.Back == desc.Depth) {

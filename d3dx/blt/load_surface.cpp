@@ -4,6 +4,7 @@
 #include "d3dx/blt/blit.h"
 #include "d3dx/blt/image_lock.h"
 #include "d3dx/math/services.h"
+#include "platform/system/no_throw.h"
 #include "zentu/d3dx_tex.h"
 
 namespace zentu {
@@ -11,19 +12,19 @@ namespace {
 
 constexpr DWORD kDefaultFilter = D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER;
 
-bool palettesMatch(const PALETTEENTRY* a, const PALETTEENTRY* b) {
+bool PalettesMatch(const PALETTEENTRY* a, const PALETTEENTRY* b) {
   if (a == b) return true;
   return a && b && std::memcmp(a, b, 256 * sizeof(PALETTEENTRY)) == 0;
 }
 
-bool filterWordValid(DWORD filter) {
+bool FilterWordValid(DWORD filter) {
   const DWORD type = filter & 0xFFFF;
   return type >= D3DX_FILTER_NONE && type <= D3DX_FILTER_BOX && !(filter & 0xFFF00000u);
 }
 
 // `rect`, or the whole surface. Fails for a rectangle that does not lie inside the surface, so that
 // only the lock, never the device, judges such a rectangle.
-HRESULT surfaceRect(IDirect3DSurface8* surface, const RECT* rect, RECT* out) {
+HRESULT SurfaceRect(IDirect3DSurface8* surface, const RECT* rect, RECT* out) {
   D3DSURFACE_DESC desc = {};
   const HRESULT hr = surface->GetDesc(&desc);
   if (FAILED(hr)) return hr;
@@ -39,10 +40,10 @@ HRESULT surfaceRect(IDirect3DSurface8* surface, const RECT* rect, RECT* out) {
 }
 
 // The device copies equal-sized rectangles itself when it can; false sends the load to the blitter.
-bool tryDeviceCopy(IDirect3DSurface8* dest, const RECT* destRect, IDirect3DSurface8* source,
+bool TryDeviceCopy(IDirect3DSurface8* dest, const RECT* destRect, IDirect3DSurface8* source,
                    const RECT* sourceRect) {
   RECT s, d;
-  if (FAILED(surfaceRect(source, sourceRect, &s)) || FAILED(surfaceRect(dest, destRect, &d))) return false;
+  if (FAILED(SurfaceRect(source, sourceRect, &s)) || FAILED(SurfaceRect(dest, destRect, &d))) return false;
   if (s.right - s.left != d.right - d.left || s.bottom - s.top != d.bottom - d.top) return false;
   IDirect3DDevice8* device = nullptr;
   if (FAILED(source->GetDevice(&device)) || !device) return false;
@@ -62,7 +63,7 @@ using namespace zentu;
 HRESULT D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
                                   const RECT* pDestRect, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
                                   UINT SrcPitch, const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect,
-                                  DWORD Filter, D3DCOLOR ColorKey) {
+                                  DWORD Filter, D3DCOLOR ColorKey) try {
   if (!pDestSurface || !pSrcMemory || !pSrcRect) return D3DERR_INVALIDCALL;
   // A source rectangle must not be inverted or start before the memory it describes.
   if (pSrcRect->left < 0 || pSrcRect->top < 0 || pSrcRect->left > pSrcRect->right ||
@@ -70,7 +71,7 @@ HRESULT D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTE
     return D3DERR_INVALIDCALL;
   if (Filter == D3DX_DEFAULT) Filter = kDefaultFilter;
   // Checked before the lock, so that a refused load never touches its destination.
-  if (!filterWordValid(Filter)) return D3DERR_INVALIDCALL;
+  if (!FilterWordValid(Filter)) return D3DERR_INVALIDCALL;
 
   SurfaceLock lock;
   ImageDesc dest;
@@ -95,18 +96,20 @@ HRESULT D3DXLoadSurfaceFromMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTE
   hr = Blit(dest, source, Filter);
   lock.UnlockImage(SUCCEEDED(hr));
   return FAILED(hr) ? hr : D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
                                    const RECT* pDestRect, LPDIRECT3DSURFACE8 pSrcSurface,
                                    const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect, DWORD Filter,
-                                   D3DCOLOR ColorKey) {
+                                   D3DCOLOR ColorKey) try {
   if (!pDestSurface || !pSrcSurface) return D3DERR_INVALIDCALL;
   // A bad filter word fails here too, not only when the load reaches the blitter.
-  if (Filter != D3DX_DEFAULT && !filterWordValid(Filter)) return D3DERR_INVALIDCALL;
+  if (Filter != D3DX_DEFAULT && !FilterWordValid(Filter)) return D3DERR_INVALIDCALL;
 
-  if ((Filter & 0xFFFF) != D3DX_FILTER_BOX && ColorKey == 0 && palettesMatch(pDestPalette, pSrcPalette) &&
-      tryDeviceCopy(pDestSurface, pDestRect, pSrcSurface, pSrcRect))
+  if ((Filter & 0xFFFF) != D3DX_FILTER_BOX && ColorKey == 0 && PalettesMatch(pDestPalette, pSrcPalette) &&
+      TryDeviceCopy(pDestSurface, pDestRect, pSrcSurface, pSrcRect))
     return D3D_OK;
 
   SurfaceLock lock;
@@ -120,4 +123,6 @@ HRESULT D3DXLoadSurfaceFromSurface(LPDIRECT3DSURFACE8 pDestSurface, const PALETT
                                  source.RowPitch, pSrcPalette, &rect, Filter, ColorKey);
   lock.UnlockImage();
   return FAILED(hr) ? hr : D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -6,6 +6,7 @@
 #include "d3dx/blt/blit.h"
 #include "d3dx/blt/image_lock.h"
 #include "d3dx/pixel/format_table.h"
+#include "platform/system/no_throw.h"
 #include "zentu/d3dx_tex.h"
 
 using namespace zentu;
@@ -37,7 +38,7 @@ uint64_t LockedBoxBytes(const ImageDesc& locked) {
 HRESULT D3DXLoadVolumeFromMemory(LPDIRECT3DVOLUME8 pDestVolume, const PALETTEENTRY* pDestPalette,
                                  const D3DBOX* pDestBox, LPCVOID pSrcMemory, D3DFORMAT SrcFormat,
                                  UINT SrcRowPitch, UINT SrcSlicePitch, const PALETTEENTRY* pSrcPalette,
-                                 const D3DBOX* pSrcBox, DWORD Filter, D3DCOLOR ColorKey) {
+                                 const D3DBOX* pSrcBox, DWORD Filter, D3DCOLOR ColorKey) try {
   if (!pDestVolume || !pSrcMemory || !pSrcBox) return D3DERR_INVALIDCALL;
   if (pSrcBox->Left > pSrcBox->Right || pSrcBox->Top > pSrcBox->Bottom || pSrcBox->Front > pSrcBox->Back)
     return D3DERR_INVALIDCALL;
@@ -61,12 +62,14 @@ HRESULT D3DXLoadVolumeFromMemory(LPDIRECT3DVOLUME8 pDestVolume, const PALETTEENT
   hr = Blit(dest, source, Filter);
   lock.UnlockImage();
   return FAILED(hr) ? hr : D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXLoadVolumeFromVolume(LPDIRECT3DVOLUME8 pDestVolume, const PALETTEENTRY* pDestPalette,
                                  const D3DBOX* pDestBox, LPDIRECT3DVOLUME8 pSrcVolume,
                                  const PALETTEENTRY* pSrcPalette, const D3DBOX* pSrcBox, DWORD Filter,
-                                 D3DCOLOR ColorKey) {
+                                 D3DCOLOR ColorKey) try {
   if (!pDestVolume || !pSrcVolume) return D3DERR_INVALIDCALL;
   VolumeLock lock;
   ImageDesc source;
@@ -88,4 +91,6 @@ HRESULT D3DXLoadVolumeFromVolume(LPDIRECT3DVOLUME8 pDestVolume, const PALETTEENT
                                 ColorKey);
   lock.UnlockImage();
   return FAILED(hr) ? hr : D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -9,30 +9,30 @@ namespace zentu {
 namespace {
 
 // Does `dest` halve `source` along one axis (or are both 1)?
-bool halves(UINT dest, UINT source) {
+bool Halves(UINT dest, UINT source) {
   return dest == (source >> 1) || (dest == 1 && source == 1);
 }
 
 // Odd sizes above 1 lose their last element.
-UINT evenSize(UINT size) {
+UINT EvenSize(UINT size) {
   return size > 1 ? (size & ~1u) : size;
 }
 
-FloatPixel add(const FloatPixel& p, const FloatPixel& q) {
+FloatPixel Add(const FloatPixel& p, const FloatPixel& q) {
   return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a};
 }
 
-FloatPixel scale(const FloatPixel& p, float k) {
+FloatPixel Scale(const FloatPixel& p, float k) {
   return {p.r * k, p.g * k, p.b * k, p.a * k};
 }
 
 }  // namespace
 
 HRESULT Blitter::ResampleBox2D() {
-  if (filterType() != kFilterBox || src->Depth != 1 || dst->Depth != 1) return E_FAIL;
-  if (!halves(dst->Width, src->Width) || !halves(dst->Height, src->Height)) return E_FAIL;
-  const UINT width = evenSize(src->Width);
-  const UINT height = evenSize(src->Height);
+  if (FilterType() != kFilterBox || src->Depth != 1 || dst->Depth != 1) return E_FAIL;
+  if (!Halves(dst->Width, src->Width) || !Halves(dst->Height, src->Height)) return E_FAIL;
+  const UINT width = EvenSize(src->Width);
+  const UINT height = EvenSize(src->Height);
 
   if (!(filter & kFilterDither) && src->Format == dst->Format && width >= 2 && height >= 2 &&
       !src->ColorKeyRaw && src->PerPixel &&
@@ -49,10 +49,10 @@ HRESULT Blitter::ResampleBox2D() {
     if (height > 1) src->DecodeRow(2 * i + 1, 0, bottom.data());
     for (UINT j = 0; j < dst->Width; ++j) {
       const UINT l = singleColumn ? 0 : 2 * j, r = singleColumn ? 0 : 2 * j + 1;
-      FloatPixel s = add(top[l], top[r]);
-      s = add(s, lower[l]);
-      s = add(s, lower[r]);
-      out[j] = scale(s, 0.25f);
+      FloatPixel s = Add(top[l], top[r]);
+      s = Add(s, lower[l]);
+      s = Add(s, lower[r]);
+      out[j] = Scale(s, 0.25f);
     }
     dst->EncodeRow(i, 0, out.data());
   }
@@ -60,11 +60,11 @@ HRESULT Blitter::ResampleBox2D() {
 }
 
 HRESULT Blitter::ResampleBox3D() {
-  if (filterType() != kFilterBox) return E_FAIL;
-  if (!halves(dst->Width, src->Width) || !halves(dst->Height, src->Height) || dst->Depth != (src->Depth >> 1))
+  if (FilterType() != kFilterBox) return E_FAIL;
+  if (!Halves(dst->Width, src->Width) || !Halves(dst->Height, src->Height) || dst->Depth != (src->Depth >> 1))
     return E_FAIL;
-  const UINT width = evenSize(src->Width);
-  const UINT height = evenSize(src->Height);
+  const UINT width = EvenSize(src->Width);
+  const UINT height = EvenSize(src->Height);
   std::vector<FloatPixel> rows[4], out;
   for (auto& r : rows)
     if (!TryResize(r, src->Width)) return E_OUTOFMEMORY;
@@ -80,12 +80,12 @@ HRESULT Blitter::ResampleBox3D() {
       src->DecodeRow(r1, 2 * i + 1, rows[3].data());
       for (UINT k = 0; k < dst->Width; ++k) {
         const UINT l = singleColumn ? 0 : 2 * k, r = singleColumn ? 0 : 2 * k + 1;
-        FloatPixel s = add(rows[0][l], rows[0][r]);
+        FloatPixel s = Add(rows[0][l], rows[0][r]);
         for (int n = 1; n < 4; ++n) {
-          s = add(s, rows[n][l]);
-          s = add(s, rows[n][r]);
+          s = Add(s, rows[n][l]);
+          s = Add(s, rows[n][r]);
         }
-        out[k] = scale(s, 0.125f);
+        out[k] = Scale(s, 0.125f);
       }
       dst->EncodeRow(j, i, out.data());
     }

@@ -11,10 +11,10 @@ namespace {
 // Two decoded source rows of one slice, each remembering which row it holds.
 class RowPair {
  public:
-  bool allocate(UINT width) { return TryResize(a_, width) && TryResize(b_, width); }
-  void forget() { haveA_ = haveB_ = false; }
+  bool Allocate(UINT width) { return TryResize(a_, width) && TryResize(b_, width); }
+  void Forget() { haveA_ = haveB_ = false; }
 
-  void fetch(PixelCodec& codec, INT i0, INT i1, UINT slice) {
+  void Fetch(PixelCodec& codec, INT i0, INT i1, UINT slice) {
     if (!haveA_ || rowA_ != i0) {
       if (haveB_ && rowB_ == i0) {
         a_.swap(b_);
@@ -34,8 +34,8 @@ class RowPair {
     }
   }
 
-  const FloatPixel* a() const { return a_.data(); }
-  const FloatPixel* b() const { return b_.data(); }
+  const FloatPixel* A() const { return a_.data(); }
+  const FloatPixel* B() const { return b_.data(); }
 
  private:
   std::vector<FloatPixel> a_, b_;
@@ -44,12 +44,12 @@ class RowPair {
 };
 
 // u0 * row[j0] + u1 * row[j1]
-inline FloatPixel lerpX(const FloatPixel* row, const LinearWeights& x) {
+inline FloatPixel LerpX(const FloatPixel* row, const LinearWeights& x) {
   const FloatPixel &p = row[x.I0], &q = row[x.I1];
   return {x.W0 * p.r + x.W1 * q.r, x.W0 * p.g + x.W1 * q.g, x.W0 * p.b + x.W1 * q.b, x.W0 * p.a + x.W1 * q.a};
 }
 
-inline FloatPixel mix(const FloatPixel& p, float u, const FloatPixel& q, float v) {
+inline FloatPixel Mix(const FloatPixel& p, float u, const FloatPixel& q, float v) {
   return {p.r * u + q.r * v, p.g * u + q.g * v, p.b * u + q.b * v, p.a * u + q.a * v};
 }
 
@@ -78,27 +78,27 @@ std::vector<LinearWeights> BuildLinearWeights(UINT destSize, UINT sourceSize, bo
 }
 
 HRESULT Blitter::ResampleLinear2D() {
-  if (filterType() != kFilterLinear || src->Depth != 1 || dst->Depth != 1) return E_FAIL;
+  if (FilterType() != kFilterLinear || src->Depth != 1 || dst->Depth != 1) return E_FAIL;
   const std::vector<LinearWeights> wx =
       BuildLinearWeights(dst->Width, src->Width, !(filter & kFilterMirrorU));
   const std::vector<LinearWeights> wy =
       BuildLinearWeights(dst->Height, src->Height, !(filter & kFilterMirrorV));
   RowPair rows;
   std::vector<FloatPixel> out;
-  if (wx.empty() || wy.empty() || !rows.allocate(src->Width) || !TryResize(out, dst->Width))
+  if (wx.empty() || wy.empty() || !rows.Allocate(src->Width) || !TryResize(out, dst->Width))
     return E_OUTOFMEMORY;
   for (UINT y = 0; y < dst->Height; ++y) {
     const LinearWeights& e = wy[y];
-    rows.fetch(*src, e.I0, e.I1, 0);
+    rows.Fetch(*src, e.I0, e.I1, 0);
     for (UINT x = 0; x < dst->Width; ++x)
-      out[x] = mix(lerpX(rows.a(), wx[x]), e.W0, lerpX(rows.b(), wx[x]), e.W1);
+      out[x] = Mix(LerpX(rows.A(), wx[x]), e.W0, LerpX(rows.B(), wx[x]), e.W1);
     dst->EncodeRow(y, 0, out.data());
   }
   return D3D_OK;
 }
 
 HRESULT Blitter::ResampleLinear3D() {
-  if (filterType() != kFilterLinear) return E_FAIL;
+  if (FilterType() != kFilterLinear) return E_FAIL;
   const std::vector<LinearWeights> wx =
       BuildLinearWeights(dst->Width, src->Width, !(filter & kFilterMirrorU));
   const std::vector<LinearWeights> wy =
@@ -107,21 +107,21 @@ HRESULT Blitter::ResampleLinear3D() {
       BuildLinearWeights(dst->Depth, src->Depth, !(filter & kFilterMirrorW));
   RowPair near, far;
   std::vector<FloatPixel> out;
-  if (wx.empty() || wy.empty() || wz.empty() || !near.allocate(src->Width) || !far.allocate(src->Width) ||
+  if (wx.empty() || wy.empty() || wz.empty() || !near.Allocate(src->Width) || !far.Allocate(src->Width) ||
       !TryResize(out, dst->Width))
     return E_OUTOFMEMORY;
   for (UINT z = 0; z < dst->Depth; ++z) {
     const LinearWeights& ez = wz[z];
-    near.forget();
-    far.forget();
+    near.Forget();
+    far.Forget();
     for (UINT y = 0; y < dst->Height; ++y) {
       const LinearWeights& e = wy[y];
-      near.fetch(*src, e.I0, e.I1, static_cast<UINT>(ez.I0));
-      far.fetch(*src, e.I0, e.I1, static_cast<UINT>(ez.I1));
+      near.Fetch(*src, e.I0, e.I1, static_cast<UINT>(ez.I0));
+      far.Fetch(*src, e.I0, e.I1, static_cast<UINT>(ez.I1));
       for (UINT x = 0; x < dst->Width; ++x) {
-        const FloatPixel s0 = mix(lerpX(near.a(), wx[x]), e.W0, lerpX(near.b(), wx[x]), e.W1);
-        const FloatPixel s1 = mix(lerpX(far.a(), wx[x]), e.W0, lerpX(far.b(), wx[x]), e.W1);
-        out[x] = mix(s0, ez.W0, s1, ez.W1);
+        const FloatPixel s0 = Mix(LerpX(near.A(), wx[x]), e.W0, LerpX(near.B(), wx[x]), e.W1);
+        const FloatPixel s1 = Mix(LerpX(far.A(), wx[x]), e.W0, LerpX(far.B(), wx[x]), e.W1);
+        out[x] = Mix(s0, ez.W0, s1, ez.W1);
       }
       dst->EncodeRow(y, z, out.data());
     }

@@ -20,7 +20,7 @@ struct Accumulator {
 class BufferPool {
  public:
   explicit BufferPool(size_t pixels) : pixels_(pixels) {}
-  std::vector<FloatPixel>* take() {
+  std::vector<FloatPixel>* Take() {
     if (!spare_.empty()) {
       std::vector<FloatPixel>* b = spare_.back();
       spare_.pop_back();
@@ -35,7 +35,7 @@ class BufferPool {
     }
     return owned_.back().get();
   }
-  void give(std::vector<FloatPixel>* b) { spare_.push_back(b); }  // capacity reserved in take()
+  void Give(std::vector<FloatPixel>* b) { spare_.push_back(b); }  // capacity reserved in take()
 
  private:
   size_t pixels_;
@@ -44,7 +44,7 @@ class BufferPool {
 };
 
 // Adds `weight` x `pixel` into the destination pixels of the X list.
-inline void splat(FloatPixel* acc, const TentPair* xs, UINT n, float wy, const FloatPixel& p) {
+inline void Splat(FloatPixel* acc, const TentPair* xs, UINT n, float wy, const FloatPixel& p) {
   for (UINT i = 0; i < n; ++i) {
     const float w = xs[i].weight * wy;
     FloatPixel& a = acc[xs[i].index];
@@ -56,8 +56,8 @@ inline void splat(FloatPixel* acc, const TentPair* xs, UINT n, float wy, const F
 }
 
 // Scatters one decoded source row into one accumulator row with row weight `wy`.
-void splatRow(FloatPixel* acc, const FloatPixel* row, UINT width, const TentWeights& tx, float wy) {
-  for (UINT x = 0; x < width; ++x) splat(acc, tx.list(x), tx.count(x), wy, row[x]);
+void SplatRow(FloatPixel* acc, const FloatPixel* row, UINT width, const TentWeights& tx, float wy) {
+  for (UINT x = 0; x < width; ++x) Splat(acc, tx.List(x), tx.Count(x), wy, row[x]);
 }
 
 }  // namespace
@@ -137,20 +137,20 @@ HRESULT Blitter::ResampleTriangle2D() {
   BufferPool pool(dst->Width);
 
   for (UINT r = 0; r < src->Height; ++r) {
-    const TentPair* ys = ty.list(r);
-    const UINT ny = ty.count(r);
+    const TentPair* ys = ty.List(r);
+    const UINT ny = ty.Count(r);
     for (UINT i = 0; i < ny; ++i) {
       Accumulator& acc = rows[ys[i].index];
-      if (!acc.buffer && !(acc.buffer = pool.take())) return E_OUTOFMEMORY;
+      if (!acc.buffer && !(acc.buffer = pool.Take())) return E_OUTOFMEMORY;
     }
     src->DecodeRow(r, 0, in.data());
     for (UINT i = 0; i < ny; ++i)
-      splatRow(rows[ys[i].index].buffer->data(), in.data(), src->Width, tx, ys[i].weight);
+      SplatRow(rows[ys[i].index].buffer->data(), in.data(), src->Width, tx, ys[i].weight);
     for (UINT i = 0; i < ny; ++i) {
       Accumulator& acc = rows[ys[i].index];
       if (--acc.pending == 0) {
         dst->EncodeRow(static_cast<UINT>(ys[i].index), 0, acc.buffer->data());
-        pool.give(acc.buffer);
+        pool.Give(acc.buffer);
         acc.buffer = nullptr;
       }
     }
@@ -177,16 +177,16 @@ HRESULT Blitter::ResampleTriangle3D() {
   BufferPool pool(slicePixels);
 
   for (UINT z = 0; z < src->Depth; ++z) {
-    const TentPair* zs = tz.list(z);
-    const UINT nz = tz.count(z);
+    const TentPair* zs = tz.List(z);
+    const UINT nz = tz.Count(z);
     for (UINT k = 0; k < nz; ++k) {
       Accumulator& acc = slices[zs[k].index];
-      if (!acc.buffer && !(acc.buffer = pool.take())) return E_OUTOFMEMORY;
+      if (!acc.buffer && !(acc.buffer = pool.Take())) return E_OUTOFMEMORY;
     }
     for (UINT r = 0; r < src->Height; ++r) {
       src->DecodeRow(r, z, in.data());
-      const TentPair* ys = ty.list(r);
-      const UINT ny = ty.count(r);
+      const TentPair* ys = ty.List(r);
+      const UINT ny = ty.Count(r);
       for (UINT k = 0; k < nz; ++k) {
         FloatPixel* slice = slices[zs[k].index].buffer->data();
         for (UINT i = 0; i < ny; ++i) {
@@ -194,9 +194,9 @@ HRESULT Blitter::ResampleTriangle3D() {
           FloatPixel* row = slice + static_cast<size_t>(ys[i].index) * dst->Width;
           const float wz = zs[k].weight, wy = ys[i].weight;
           for (UINT x = 0; x < src->Width; ++x) {
-            const TentPair* xs = tx.list(x);
+            const TentPair* xs = tx.List(x);
             const FloatPixel& p = in[x];
-            for (UINT n = 0, c = tx.count(x); n < c; ++n) {
+            for (UINT n = 0, c = tx.Count(x); n < c; ++n) {
               float w = xs[n].weight * wy;
               w = wz * w;
               FloatPixel& a = row[xs[n].index];
@@ -215,7 +215,7 @@ HRESULT Blitter::ResampleTriangle3D() {
         for (UINT y = 0; y < dst->Height; ++y)
           dst->EncodeRow(y, static_cast<UINT>(zs[k].index),
                          acc.buffer->data() + static_cast<size_t>(y) * dst->Width);
-        pool.give(acc.buffer);
+        pool.Give(acc.buffer);
         acc.buffer = nullptr;
       }
     }

@@ -17,13 +17,13 @@ namespace zentu {
 namespace {
 // Each stub fills the table, then calls its operation through the entry it just filled.
 namespace stubs {
-#define ZENTU_STUB(index, name, publicName, ret, params, args) ret name params;
+#define ZENTU_STUB(index, name, fn, publicName, ret, params, args) ret fn params;
 ZENTU_MATH_OPS(ZENTU_STUB)
 #undef ZENTU_STUB
 }  // namespace stubs
 
 constexpr MathTable kStubTable = {
-#define ZENTU_STUB_ENTRY(index, name, publicName, ret, params, args) &stubs::name,
+#define ZENTU_STUB_ENTRY(index, name, fn, publicName, ret, params, args) &stubs::fn,
     ZENTU_MATH_OPS(ZENTU_STUB_ENTRY)
 #undef ZENTU_STUB_ENTRY
 };
@@ -33,17 +33,17 @@ DWORD gKind = kProcessorUninitialised;
 int32_t gMmxState = -1;
 
 namespace stubs {
-#define ZENTU_STUB(index, name, publicName, ret, params, args) \
-  ret name params {                                            \
-    InitMathDispatch();                                        \
-    return gTable.name args;                                   \
+#define ZENTU_STUB(index, name, fn, publicName, ret, params, args) \
+  ret fn params {                                                  \
+    InitMathDispatch();                                            \
+    return gTable.name args;                                       \
   }
 ZENTU_MATH_OPS(ZENTU_STUB)
 #undef ZENTU_STUB
 }  // namespace stubs
 
 // 0 unless a DWORD setting says otherwise; "DisableD3DXPSGP" wins over "DisablePSGP" when present.
-DWORD readSwitch() {
+DWORD ReadSwitch() {
   DWORD value = 0;
   Setting s = readSetting("DisablePSGP");
   if (s.type == SettingType::kDword) value = s.value;
@@ -54,20 +54,20 @@ DWORD readSwitch() {
 
 // The 3DNow! set needs MMX and 3DNow! on the processor itself; the five extended entries need extended
 // 3DNow! and extended MMX as well.
-void select3DNow(MathTable& table) {
+void Select3DNow(MathTable& table) {
   uint32_t edx = 0, extended = 0;
   if (!cpuidLeaf1Edx(&edx) || (edx & kCpuidMmx) == 0) return;
   if (!cpuidExtendedLeaf1Edx(&extended) || (extended & kCpuid3DNow) == 0) return;
-  apply3DNowSet(table);
+  Apply3DNowSet(table);
   if ((extended & kCpuidExtended3DNow) != 0 && (extended & kCpuidExtendedMmx) != 0)
-    applyExtended3DNowSet(table);
+    ApplyExtended3DNowSet(table);
 }
 }  // namespace
 
-AnyMathFn mathTableEntry(const MathTable& table, int index) {
+AnyMathFn MathTableEntry(const MathTable& table, int index) {
   switch (index) {
-#define ZENTU_ENTRY_CASE(index, name, publicName, ret, params, args) \
-  case index:                                                        \
+#define ZENTU_ENTRY_CASE(index, name, fn, publicName, ret, params, args) \
+  case index:                                                            \
     return reinterpret_cast<AnyMathFn>(table.name);
     ZENTU_MATH_OPS(ZENTU_ENTRY_CASE)
 #undef ZENTU_ENTRY_CASE
@@ -76,22 +76,22 @@ AnyMathFn mathTableEntry(const MathTable& table, int index) {
   }
 }
 
-const char* mathEntryName(int index) {
+const char* MathEntryName(int index) {
   static const char* const kNames[] = {
-#define ZENTU_ENTRY_NAME(index, name, publicName, ret, params, args) #publicName,
+#define ZENTU_ENTRY_NAME(index, name, fn, publicName, ret, params, args) #publicName,
       ZENTU_MATH_OPS(ZENTU_ENTRY_NAME)
 #undef ZENTU_ENTRY_NAME
   };
   return index >= 0 && index < kMathEntryCount ? kNames[index] : "";
 }
 
-void fillBaseSet(MathTable& table) {
-#define ZENTU_BASE_ENTRY(index, name, publicName, ret, params, args) table.name = &base::name;
+void FillBaseSet(MathTable& table) {
+#define ZENTU_BASE_ENTRY(index, name, fn, publicName, ret, params, args) table.name = &base::fn;
   ZENTU_MATH_OPS(ZENTU_BASE_ENTRY)
 #undef ZENTU_BASE_ENTRY
 }
 
-bool hasProcessorFeature(DWORD feature) {
+bool HasProcessorFeature(DWORD feature) {
   OsVersionInfo info{};
   info.osVersionInfoSize = sizeof info;
   if (!getVersion(&info)) return false;
@@ -123,19 +123,19 @@ bool hasProcessorFeature(DWORD feature) {
 DWORD InitMathDispatch() {
   if (gKind != kProcessorUninitialised) return gKind;
   gKind = kProcessorBase;
-  fillBaseSet(gTable);
-  if (readSwitch() == 1) return gKind;
-  if (hasProcessorFeature(kFeature3DNow)) {
-    select3DNow(gTable);
+  FillBaseSet(gTable);
+  if (ReadSwitch() == 1) return gKind;
+  if (HasProcessorFeature(kFeature3DNow)) {
+    Select3DNow(gTable);
     gKind = kProcessor3DNow;
-  } else if (hasProcessorFeature(kFeatureSse2)) {
-    applySse2Set(gTable);
+  } else if (HasProcessorFeature(kFeatureSse2)) {
+    ApplySse2Set(gTable);
     gKind = kProcessorSse2;
-  } else if (hasProcessorFeature(kFeatureSse)) {
-    applySseSet(gTable);
+  } else if (HasProcessorFeature(kFeatureSse)) {
+    ApplySseSet(gTable);
     gKind = kProcessorSse;
   }
-  if ((gKind == kProcessorSse2 || gKind == kProcessorSse) && processorHasAvx()) applyAvxForms(gTable);
+  if ((gKind == kProcessorSse2 || gKind == kProcessorSse) && processorHasAvx()) ApplyAvxForms(gTable);
   return gKind;
 }
 
@@ -158,20 +158,20 @@ DWORD MmxAvailable() {
   return static_cast<DWORD>(gMmxState);
 }
 
-const MathTable& mathTable() {
+const MathTable& ActiveMathTable() {
   return gTable;
 }
-DWORD mathProcessorKind() {
+DWORD MathProcessorKind() {
   return gKind;
 }
 
-void resetMathDispatchForTesting() {
+void ResetMathDispatchForTesting() {
   gTable = kStubTable;
   gKind = kProcessorUninitialised;
   gMmxState = -1;
 }
 
-void setMathTableForTesting(const MathTable& table, DWORD kind) {
+void SetMathTableForTesting(const MathTable& table, DWORD kind) {
   gTable = table;
   gKind = kind;
 }
@@ -179,9 +179,9 @@ void setMathTableForTesting(const MathTable& table, DWORD kind) {
 }  // namespace zentu
 
 // The public entry points: one indirect call each.
-#define ZENTU_PUBLIC_ENTRY(index, name, publicName, ret, params, args) \
-  ret publicName params {                                              \
-    return zentu::gTable.name args;                                    \
+#define ZENTU_PUBLIC_ENTRY(index, name, fn, publicName, ret, params, args) \
+  ret publicName params {                                                  \
+    return zentu::gTable.name args;                                        \
   }
 ZENTU_MATH_OPS(ZENTU_PUBLIC_ENTRY)
 #undef ZENTU_PUBLIC_ENTRY

@@ -9,12 +9,12 @@ namespace zentu {
 namespace base {
 
 namespace {
-void setIdentity(D3DXMATRIX* m) {
+void SetIdentity(D3DXMATRIX* m) {
   for (int i = 0; i < 16; ++i) m->m[i / 4][i % 4] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
 // The adjugate (transposed cofactor matrix) of a, each 2 x 2 minor rounded to float.
-void adjugate(const D3DXMATRIX& a, float adj[4][4]) {
+void AdjugateOf(const D3DXMATRIX& a, float adj[4][4]) {
   const float(&m)[4][4] = a.m;
   float s0 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
   float s1 = m[0][0] * m[1][2] - m[0][2] * m[1][0];
@@ -47,12 +47,12 @@ void adjugate(const D3DXMATRIX& a, float adj[4][4]) {
 }
 
 // Expansion along the first column: the cofactors of column 0 are the adjugate's first row.
-float firstColumnDeterminant(const D3DXMATRIX& a, const float adj[4][4]) {
+float FirstColumnDeterminant(const D3DXMATRIX& a, const float adj[4][4]) {
   return a.m[0][0] * adj[0][0] + a.m[1][0] * adj[0][1] + a.m[2][0] * adj[0][2] + a.m[3][0] * adj[0][3];
 }
 }  // namespace
 
-D3DXMATRIX* matrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2) {
+D3DXMATRIX* MatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2) {
   D3DXMATRIX r;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
@@ -62,7 +62,7 @@ D3DXMATRIX* matrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMA
   return pOut;
 }
 
-D3DXMATRIX* matrixMultiplyTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2) {
+D3DXMATRIX* MatrixMultiplyTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2) {
   D3DXMATRIX r;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
@@ -72,7 +72,7 @@ D3DXMATRIX* matrixMultiplyTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, con
   return pOut;
 }
 
-D3DXMATRIX* matrixTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM) {
+D3DXMATRIX* MatrixTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM) {
   D3DXMATRIX r;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) r.m[i][j] = pM->m[j][i];
@@ -80,16 +80,16 @@ D3DXMATRIX* matrixTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM) {
   return pOut;
 }
 
-FLOAT matrixDeterminant(const D3DXMATRIX* pM) {
+FLOAT MatrixDeterminant(const D3DXMATRIX* pM) {
   float adj[4][4];
-  adjugate(*pM, adj);
-  return firstColumnDeterminant(*pM, adj);
+  AdjugateOf(*pM, adj);
+  return FirstColumnDeterminant(*pM, adj);
 }
 
-D3DXMATRIX* matrixInverse(D3DXMATRIX* pOut, FLOAT* pDeterminant, const D3DXMATRIX* pM) {
+D3DXMATRIX* MatrixInverse(D3DXMATRIX* pOut, FLOAT* pDeterminant, const D3DXMATRIX* pM) {
   float adj[4][4];
-  adjugate(*pM, adj);
-  float det = firstColumnDeterminant(*pM, adj);
+  AdjugateOf(*pM, adj);
+  float det = FirstColumnDeterminant(*pM, adj);
   if (pDeterminant != nullptr) *pDeterminant = det;
   float r = 1.0f / det;
   // An infinite determinant gives r = 0, which would hand out a zero "inverse": refuse it as well.
@@ -99,85 +99,85 @@ D3DXMATRIX* matrixInverse(D3DXMATRIX* pOut, FLOAT* pDeterminant, const D3DXMATRI
   return pOut;
 }
 
-D3DXMATRIX* matrixScaling(D3DXMATRIX* pOut, FLOAT sx, FLOAT sy, FLOAT sz) {
-  setIdentity(pOut);
+D3DXMATRIX* MatrixScaling(D3DXMATRIX* pOut, FLOAT sx, FLOAT sy, FLOAT sz) {
+  SetIdentity(pOut);
   pOut->_11 = sx, pOut->_22 = sy, pOut->_33 = sz;
   return pOut;
 }
 
-D3DXMATRIX* matrixTranslation(D3DXMATRIX* pOut, FLOAT x, FLOAT y, FLOAT z) {
-  setIdentity(pOut);
+D3DXMATRIX* MatrixTranslation(D3DXMATRIX* pOut, FLOAT x, FLOAT y, FLOAT z) {
+  SetIdentity(pOut);
   pOut->_41 = x, pOut->_42 = y, pOut->_43 = z;
   return pOut;
 }
 
-D3DXMATRIX* matrixRotationX(D3DXMATRIX* pOut, FLOAT angle) {
+D3DXMATRIX* MatrixRotationX(D3DXMATRIX* pOut, FLOAT angle) {
   float s = std::sin(angle), c = std::cos(angle);
-  setIdentity(pOut);
+  SetIdentity(pOut);
   pOut->_22 = c, pOut->_23 = s;
   pOut->_32 = -s, pOut->_33 = c;
   return pOut;
 }
 
-D3DXMATRIX* matrixRotationY(D3DXMATRIX* pOut, FLOAT angle) {
+D3DXMATRIX* MatrixRotationY(D3DXMATRIX* pOut, FLOAT angle) {
   float s = std::sin(angle), c = std::cos(angle);
-  setIdentity(pOut);
+  SetIdentity(pOut);
   pOut->_11 = c, pOut->_13 = -s;
   pOut->_31 = s, pOut->_33 = c;
   return pOut;
 }
 
-D3DXMATRIX* matrixRotationZ(D3DXMATRIX* pOut, FLOAT angle) {
+D3DXMATRIX* MatrixRotationZ(D3DXMATRIX* pOut, FLOAT angle) {
   float s = std::sin(angle), c = std::cos(angle);
-  setIdentity(pOut);
+  SetIdentity(pOut);
   pOut->_11 = c, pOut->_12 = s;
   pOut->_21 = -s, pOut->_22 = c;
   return pOut;
 }
 
-D3DXMATRIX* matrixRotationAxis(D3DXMATRIX* pOut, const D3DXVECTOR3* pV, FLOAT angle) {
+D3DXMATRIX* MatrixRotationAxis(D3DXMATRIX* pOut, const D3DXVECTOR3* pV, FLOAT angle) {
   D3DXVECTOR3 v;
   D3DXVec3Normalize(&v, pV);
   float s = std::sin(angle), c = std::cos(angle), t = 1.0f - c;
   float x = v.x, y = v.y, z = v.z;
-  setIdentity(pOut);
+  SetIdentity(pOut);
   pOut->_11 = t * x * x + c, pOut->_12 = t * x * y + s * z, pOut->_13 = t * x * z - s * y;
   pOut->_21 = t * x * y - s * z, pOut->_22 = t * y * y + c, pOut->_23 = t * y * z + s * x;
   pOut->_31 = t * x * z + s * y, pOut->_32 = t * y * z - s * x, pOut->_33 = t * z * z + c;
   return pOut;
 }
 
-D3DXMATRIX* matrixRotationQuaternion(D3DXMATRIX* pOut, const D3DXQUATERNION* pQ) {
+D3DXMATRIX* MatrixRotationQuaternion(D3DXMATRIX* pOut, const D3DXQUATERNION* pQ) {
   float x = pQ->x, y = pQ->y, z = pQ->z, w = pQ->w;
-  setIdentity(pOut);
+  SetIdentity(pOut);
   pOut->_11 = 1 - 2 * y * y - 2 * z * z, pOut->_12 = 2 * x * y + 2 * z * w, pOut->_13 = 2 * x * z - 2 * y * w;
   pOut->_21 = 2 * x * y - 2 * z * w, pOut->_22 = 1 - 2 * x * x - 2 * z * z, pOut->_23 = 2 * y * z + 2 * x * w;
   pOut->_31 = 2 * x * z + 2 * y * w, pOut->_32 = 2 * y * z - 2 * x * w, pOut->_33 = 1 - 2 * x * x - 2 * y * y;
   return pOut;
 }
 
-D3DXMATRIX* matrixRotationYawPitchRoll(D3DXMATRIX* pOut, FLOAT yaw, FLOAT pitch, FLOAT roll) {
+D3DXMATRIX* MatrixRotationYawPitchRoll(D3DXMATRIX* pOut, FLOAT yaw, FLOAT pitch, FLOAT roll) {
   D3DXQUATERNION q;
   D3DXQuaternionRotationYawPitchRoll(&q, yaw, pitch, roll);
   return D3DXMatrixRotationQuaternion(pOut, &q);
 }
 
 namespace {
-void addToTranslation(D3DXMATRIX* m, float x, float y, float z) {
+void AddToTranslation(D3DXMATRIX* m, float x, float y, float z) {
   m->_41 += x, m->_42 += y, m->_43 += z;
 }
 }  // namespace
 
-D3DXMATRIX* matrixTransformation(D3DXMATRIX* pOut, const D3DXVECTOR3* pScalingCenter,
+D3DXMATRIX* MatrixTransformation(D3DXMATRIX* pOut, const D3DXVECTOR3* pScalingCenter,
                                  const D3DXQUATERNION* pScalingRotation, const D3DXVECTOR3* pScaling,
                                  const D3DXVECTOR3* pRotationCenter, const D3DXQUATERNION* pRotation,
                                  const D3DXVECTOR3* pTranslation) {
   D3DXMATRIX m;
-  setIdentity(&m);
+  SetIdentity(&m);
   if (pScaling != nullptr) {
     // Move the scaling centre to the origin, turn into the scaling frame, scale, turn back, move back.
     if (pScalingCenter != nullptr)
-      addToTranslation(&m, -pScalingCenter->x, -pScalingCenter->y, -pScalingCenter->z);
+      AddToTranslation(&m, -pScalingCenter->x, -pScalingCenter->y, -pScalingCenter->z);
     D3DXMATRIX frame, frameInverse, scale;
     if (pScalingRotation != nullptr) {
       D3DXMatrixRotationQuaternion(&frame, pScalingRotation);
@@ -188,41 +188,41 @@ D3DXMATRIX* matrixTransformation(D3DXMATRIX* pOut, const D3DXVECTOR3* pScalingCe
     D3DXMatrixMultiply(&m, &m, &scale);
     if (pScalingRotation != nullptr) D3DXMatrixMultiply(&m, &m, &frame);
     if (pScalingCenter != nullptr)
-      addToTranslation(&m, pScalingCenter->x, pScalingCenter->y, pScalingCenter->z);
+      AddToTranslation(&m, pScalingCenter->x, pScalingCenter->y, pScalingCenter->z);
   }
   if (pRotation != nullptr) {
     if (pRotationCenter != nullptr)
-      addToTranslation(&m, -pRotationCenter->x, -pRotationCenter->y, -pRotationCenter->z);
+      AddToTranslation(&m, -pRotationCenter->x, -pRotationCenter->y, -pRotationCenter->z);
     D3DXMATRIX rotation;
     D3DXMatrixRotationQuaternion(&rotation, pRotation);
     D3DXMatrixMultiply(&m, &m, &rotation);
     if (pRotationCenter != nullptr)
-      addToTranslation(&m, pRotationCenter->x, pRotationCenter->y, pRotationCenter->z);
+      AddToTranslation(&m, pRotationCenter->x, pRotationCenter->y, pRotationCenter->z);
   }
-  if (pTranslation != nullptr) addToTranslation(&m, pTranslation->x, pTranslation->y, pTranslation->z);
+  if (pTranslation != nullptr) AddToTranslation(&m, pTranslation->x, pTranslation->y, pTranslation->z);
   *pOut = m;
   return pOut;
 }
 
-D3DXMATRIX* matrixAffineTransformation(D3DXMATRIX* pOut, FLOAT scaling, const D3DXVECTOR3* pRotationCenter,
+D3DXMATRIX* MatrixAffineTransformation(D3DXMATRIX* pOut, FLOAT scaling, const D3DXVECTOR3* pRotationCenter,
                                        const D3DXQUATERNION* pRotation, const D3DXVECTOR3* pTranslation) {
   D3DXMATRIX m;
   D3DXMatrixScaling(&m, scaling, scaling, scaling);
   if (pRotation != nullptr) {
     if (pRotationCenter != nullptr)
-      addToTranslation(&m, -pRotationCenter->x, -pRotationCenter->y, -pRotationCenter->z);
+      AddToTranslation(&m, -pRotationCenter->x, -pRotationCenter->y, -pRotationCenter->z);
     D3DXMATRIX rotation;
     D3DXMatrixRotationQuaternion(&rotation, pRotation);
     D3DXMatrixMultiply(&m, &m, &rotation);
     if (pRotationCenter != nullptr)
-      addToTranslation(&m, pRotationCenter->x, pRotationCenter->y, pRotationCenter->z);
+      AddToTranslation(&m, pRotationCenter->x, pRotationCenter->y, pRotationCenter->z);
   }
-  if (pTranslation != nullptr) addToTranslation(&m, pTranslation->x, pTranslation->y, pTranslation->z);
+  if (pTranslation != nullptr) AddToTranslation(&m, pTranslation->x, pTranslation->y, pTranslation->z);
   *pOut = m;
   return pOut;
 }
 
-D3DXMATRIX* matrixShadow(D3DXMATRIX* pOut, const D3DXVECTOR4* pLight, const D3DXPLANE* pPlane) {
+D3DXMATRIX* MatrixShadow(D3DXMATRIX* pOut, const D3DXVECTOR4* pLight, const D3DXPLANE* pPlane) {
   D3DXPLANE p;
   D3DXPlaneNormalize(&p, pPlane);
   const float l[4] = {pLight->x, pLight->y, pLight->z, pLight->w};
@@ -233,7 +233,7 @@ D3DXMATRIX* matrixShadow(D3DXMATRIX* pOut, const D3DXVECTOR4* pLight, const D3DX
   return pOut;
 }
 
-D3DXMATRIX* matrixReflect(D3DXMATRIX* pOut, const D3DXPLANE* pPlane) {
+D3DXMATRIX* MatrixReflect(D3DXMATRIX* pOut, const D3DXPLANE* pPlane) {
   D3DXPLANE p;
   D3DXPlaneNormalize(&p, pPlane);
   const float n[3] = {p.a, p.b, p.c};

@@ -3,6 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/system/live_objects.h"
+#include "platform/system/no_throw.h"
 #include "zentu/d3dx_math.h"
 
 namespace zentu {
@@ -116,14 +118,20 @@ class MatrixStack final : public ID3DXMatrixStack {
   }
 
   static constexpr size_t kInitialDepth = 16;  // hierarchies rarely go deeper; saves early regrowth
+  static LiveCounter& Counter() {
+    static LiveCounter counter("ID3DXMatrixStack");
+    return counter;
+  }
+
   ULONG refCount_ = 1;
+  LiveTally tally_{Counter()};
   std::vector<D3DXMATRIX> entries_;
 };
 
 }  // namespace
 }  // namespace zentu
 
-HRESULT D3DXCreateMatrixStack(DWORD /*Flags*/, LPD3DXMATRIXSTACK* ppStack) {
+HRESULT D3DXCreateMatrixStack(DWORD /*Flags*/, LPD3DXMATRIXSTACK* ppStack) try {
   if (!ppStack) return D3DERR_INVALIDCALL;
   *ppStack = nullptr;
   auto* stack = new (std::nothrow) zentu::MatrixStack;
@@ -134,4 +142,6 @@ HRESULT D3DXCreateMatrixStack(DWORD /*Flags*/, LPD3DXMATRIXSTACK* ppStack) {
   }
   *ppStack = stack;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -7,12 +7,12 @@
 namespace zentu {
 namespace base {
 
-D3DXPLANE* planeNormalize(D3DXPLANE* pOut, const D3DXPLANE* pP) {
+D3DXPLANE* PlaneNormalize(D3DXPLANE* pOut, const D3DXPLANE* pP) {
   const D3DXPLANE p = *pP;
   float q = p.a * p.a + p.b * p.b + p.c * p.c;
-  if (nearOne(q)) {
+  if (NearOne(q)) {
     *pOut = p;
-  } else if (tinySquare(q)) {
+  } else if (TinySquare(q)) {
     *pOut = D3DXPLANE(0, 0, 0, 0);
   } else {
     float k = 1.0f / std::sqrt(q);
@@ -21,13 +21,13 @@ D3DXPLANE* planeNormalize(D3DXPLANE* pOut, const D3DXPLANE* pP) {
   return pOut;
 }
 
-D3DXPLANE* planeFromPointNormal(D3DXPLANE* pOut, const D3DXVECTOR3* pPoint, const D3DXVECTOR3* pNormal) {
+D3DXPLANE* PlaneFromPointNormal(D3DXPLANE* pOut, const D3DXVECTOR3* pPoint, const D3DXVECTOR3* pNormal) {
   const D3DXVECTOR3 p = *pPoint, n = *pNormal;
   *pOut = D3DXPLANE(n.x, n.y, n.z, -(n.x * p.x + n.y * p.y + n.z * p.z));
   return pOut;
 }
 
-D3DXPLANE* planeFromPoints(D3DXPLANE* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2,
+D3DXPLANE* PlaneFromPoints(D3DXPLANE* pOut, const D3DXVECTOR3* pV1, const D3DXVECTOR3* pV2,
                            const D3DXVECTOR3* pV3) {
   const D3DXVECTOR3 v1 = *pV1;
   D3DXVECTOR3 e1 = v1 - *pV2, e2 = v1 - *pV3;
@@ -37,7 +37,7 @@ D3DXPLANE* planeFromPoints(D3DXPLANE* pOut, const D3DXVECTOR3* pV1, const D3DXVE
   return pOut;
 }
 
-D3DXVECTOR3* planeIntersectLine(D3DXVECTOR3* pOut, const D3DXPLANE* pP, const D3DXVECTOR3* pV1,
+D3DXVECTOR3* PlaneIntersectLine(D3DXVECTOR3* pOut, const D3DXPLANE* pP, const D3DXVECTOR3* pV1,
                                 const D3DXVECTOR3* pV2) {
   const D3DXPLANE p = *pP;
   const D3DXVECTOR3 v1 = *pV1, v2 = *pV2;
@@ -51,7 +51,7 @@ D3DXVECTOR3* planeIntersectLine(D3DXVECTOR3* pOut, const D3DXPLANE* pP, const D3
   return pOut;
 }
 
-D3DXPLANE* planeTransform(D3DXPLANE* pOut, const D3DXPLANE* pP, const D3DXMATRIX* pM) {
+D3DXPLANE* PlaneTransform(D3DXPLANE* pOut, const D3DXPLANE* pP, const D3DXMATRIX* pM) {
   const D3DXPLANE p = *pP;
   float r[4];
   for (int j = 0; j < 4; ++j)

@@ -10,12 +10,12 @@ namespace base {
 namespace {
 constexpr float kInverseFloor = 1.0842022e-19f;  // 2^-63
 
-float dot(const D3DXQUATERNION& a, const D3DXQUATERNION& b) {
+float Dot(const D3DXQUATERNION& a, const D3DXQUATERNION& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
 }  // namespace
 
-D3DXQUATERNION* quaternionMultiply(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
+D3DXQUATERNION* QuaternionMultiply(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
                                    const D3DXQUATERNION* pQ2) {
   const D3DXQUATERNION a = *pQ1, b = *pQ2;
   *pOut = D3DXQUATERNION(
@@ -24,12 +24,12 @@ D3DXQUATERNION* quaternionMultiply(D3DXQUATERNION* pOut, const D3DXQUATERNION* p
   return pOut;
 }
 
-D3DXQUATERNION* quaternionNormalize(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
+D3DXQUATERNION* QuaternionNormalize(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
   const D3DXQUATERNION q = *pQ;
-  float n = dot(q, q);
-  if (nearOne(n)) {
+  float n = Dot(q, q);
+  if (NearOne(n)) {
     *pOut = q;
-  } else if (tinySquare(n)) {
+  } else if (TinySquare(n)) {
     *pOut = D3DXQUATERNION(0, 0, 0, 0);
   } else {
     float k = 1.0f / std::sqrt(n);
@@ -38,12 +38,12 @@ D3DXQUATERNION* quaternionNormalize(D3DXQUATERNION* pOut, const D3DXQUATERNION* 
   return pOut;
 }
 
-D3DXQUATERNION* quaternionInverse(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
+D3DXQUATERNION* QuaternionInverse(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
   const D3DXQUATERNION q = *pQ;
-  float n = dot(q, q);
+  float n = Dot(q, q);
   if (n <= kInverseFloor) {
     *pOut = D3DXQUATERNION(0, 0, 0, 0);
-  } else if (nearOne(n)) {
+  } else if (NearOne(n)) {
     *pOut = D3DXQUATERNION(-q.x, -q.y, -q.z, q.w);
   } else {
     float k = 1.0f / n;
@@ -52,12 +52,12 @@ D3DXQUATERNION* quaternionInverse(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ
   return pOut;
 }
 
-D3DXQUATERNION* quaternionLn(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
+D3DXQUATERNION* QuaternionLn(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
   const D3DXQUATERNION q = *pQ;
   if (q.w < 1.0f) {
     float theta = std::acos(q.w);
     float s = std::sin(theta);
-    if (!nearZero(s)) {
+    if (!NearZero(s)) {
       float k = theta / s;
       *pOut = D3DXQUATERNION(q.x * k, q.y * k, q.z * k, 0.0f);
       return pOut;
@@ -67,11 +67,11 @@ D3DXQUATERNION* quaternionLn(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
   return pOut;
 }
 
-D3DXQUATERNION* quaternionExp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
+D3DXQUATERNION* QuaternionExp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
   const D3DXQUATERNION q = *pQ;
   float theta = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
   float s = std::sin(theta), c = std::cos(theta);
-  if (nearZero(s)) {
+  if (NearZero(s)) {
     *pOut = D3DXQUATERNION(q.x, q.y, q.z, c);
   } else {
     float k = s / theta;
@@ -80,10 +80,10 @@ D3DXQUATERNION* quaternionExp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ) {
   return pOut;
 }
 
-D3DXQUATERNION* quaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2,
+D3DXQUATERNION* QuaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2,
                                 FLOAT t) {
   const D3DXQUATERNION a = *pQ1, b = *pQ2;
-  float d = dot(a, b);
+  float d = Dot(a, b);
   float sign = d >= 0.0f ? 1.0f : -1.0f;
   float u = sign * d;
   float k0, k1;
@@ -101,7 +101,7 @@ D3DXQUATERNION* quaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
   return pOut;
 }
 
-D3DXQUATERNION* quaternionSquad(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pA,
+D3DXQUATERNION* QuaternionSquad(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pA,
                                 const D3DXQUATERNION* pB, const D3DXQUATERNION* pC, FLOAT t) {
   D3DXQUATERNION outer, inner;
   D3DXQuaternionSlerp(&outer, pQ1, pC, t);
@@ -111,13 +111,13 @@ D3DXQUATERNION* quaternionSquad(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
 
 namespace {
 // True when q is nearer to -p than to p (the squared difference exceeds the squared sum).
-bool fartherThanNegation(const D3DXQUATERNION& q, const D3DXQUATERNION& p) {
+bool FartherThanNegation(const D3DXQUATERNION& q, const D3DXQUATERNION& p) {
   D3DXQUATERNION diff = q - p, sum = q + p;
-  return dot(diff, diff) > dot(sum, sum);
+  return Dot(diff, diff) > Dot(sum, sum);
 }
 
 // M(q, Exp(-0.25 (Ln(M(Inv(q), prev)) + Ln(M(Inv(q), next))))).
-D3DXQUATERNION innerControlPoint(const D3DXQUATERNION& prev, const D3DXQUATERNION& q,
+D3DXQUATERNION InnerControlPoint(const D3DXQUATERNION& prev, const D3DXQUATERNION& q,
                                  const D3DXQUATERNION& next) {
   D3DXQUATERNION inv, a, b;
   D3DXQuaternionInverse(&inv, &q);
@@ -133,25 +133,25 @@ D3DXQUATERNION innerControlPoint(const D3DXQUATERNION& prev, const D3DXQUATERNIO
 }
 }  // namespace
 
-void quaternionSquadSetup(D3DXQUATERNION* pAOut, D3DXQUATERNION* pBOut, D3DXQUATERNION* pCOut,
+void QuaternionSquadSetup(D3DXQUATERNION* pAOut, D3DXQUATERNION* pBOut, D3DXQUATERNION* pCOut,
                           const D3DXQUATERNION* pQ0, const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2,
                           const D3DXQUATERNION* pQ3) {
   D3DXQUATERNION q0 = *pQ0, q1 = *pQ1, q2 = *pQ2, q3 = *pQ3;
-  if (fartherThanNegation(q0, q1)) q0 = -q0;
-  if (fartherThanNegation(q2, q1)) q2 = -q2;
-  if (fartherThanNegation(q3, q2)) q3 = -q3;
-  D3DXQUATERNION a = innerControlPoint(q0, q1, q2);
-  D3DXQUATERNION b = innerControlPoint(q1, q2, q3);
+  if (FartherThanNegation(q0, q1)) q0 = -q0;
+  if (FartherThanNegation(q2, q1)) q2 = -q2;
+  if (FartherThanNegation(q3, q2)) q3 = -q3;
+  D3DXQUATERNION a = InnerControlPoint(q0, q1, q2);
+  D3DXQUATERNION b = InnerControlPoint(q1, q2, q3);
   *pAOut = a;
   *pBOut = b;
   *pCOut = q2;
 }
 
-D3DXQUATERNION* quaternionBaryCentric(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
+D3DXQUATERNION* QuaternionBaryCentric(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ1,
                                       const D3DXQUATERNION* pQ2, const D3DXQUATERNION* pQ3, FLOAT f,
                                       FLOAT g) {
   float sum = f + g;
-  if (nearZero(sum)) {
+  if (NearZero(sum)) {
     *pOut = *pQ1;
     return pOut;
   }
@@ -161,7 +161,7 @@ D3DXQUATERNION* quaternionBaryCentric(D3DXQUATERNION* pOut, const D3DXQUATERNION
   return D3DXQuaternionSlerp(pOut, &a, &b, g / sum);
 }
 
-D3DXQUATERNION* quaternionRotationAxis(D3DXQUATERNION* pOut, const D3DXVECTOR3* pV, FLOAT angle) {
+D3DXQUATERNION* QuaternionRotationAxis(D3DXQUATERNION* pOut, const D3DXVECTOR3* pV, FLOAT angle) {
   D3DXVECTOR3 v;
   D3DXVec3Normalize(&v, pV);
   float s = std::sin(angle * 0.5f), c = std::cos(angle * 0.5f);
@@ -169,7 +169,7 @@ D3DXQUATERNION* quaternionRotationAxis(D3DXQUATERNION* pOut, const D3DXVECTOR3* 
   return pOut;
 }
 
-D3DXQUATERNION* quaternionRotationMatrix(D3DXQUATERNION* pOut, const D3DXMATRIX* pM) {
+D3DXQUATERNION* QuaternionRotationMatrix(D3DXQUATERNION* pOut, const D3DXMATRIX* pM) {
   const D3DXMATRIX& m = *pM;
   float trace = m._11 + m._22 + m._33;
   D3DXQUATERNION q;
@@ -194,7 +194,7 @@ D3DXQUATERNION* quaternionRotationMatrix(D3DXQUATERNION* pOut, const D3DXMATRIX*
   return pOut;
 }
 
-D3DXQUATERNION* quaternionRotationYawPitchRoll(D3DXQUATERNION* pOut, FLOAT yaw, FLOAT pitch, FLOAT roll) {
+D3DXQUATERNION* QuaternionRotationYawPitchRoll(D3DXQUATERNION* pOut, FLOAT yaw, FLOAT pitch, FLOAT roll) {
   float sy = std::sin(yaw * 0.5f), cy = std::cos(yaw * 0.5f);
   float sp = std::sin(pitch * 0.5f), cp = std::cos(pitch * 0.5f);
   float sr = std::sin(roll * 0.5f), cr = std::cos(roll * 0.5f);
@@ -203,9 +203,9 @@ D3DXQUATERNION* quaternionRotationYawPitchRoll(D3DXQUATERNION* pOut, FLOAT yaw, 
   return pOut;
 }
 
-void quaternionToAxisAngle(const D3DXQUATERNION* pQ, D3DXVECTOR3* pAxis, FLOAT* pAngle) {
+void QuaternionToAxisAngle(const D3DXQUATERNION* pQ, D3DXVECTOR3* pAxis, FLOAT* pAngle) {
   const D3DXQUATERNION q = *pQ;
-  float n = dot(q, q);
+  float n = Dot(q, q);
   D3DXVECTOR3 axis(1.0f, 0.0f, 0.0f);
   float angle = 0.0f;
   if (n > kTinySquare) {

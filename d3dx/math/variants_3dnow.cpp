@@ -6,49 +6,49 @@
 namespace zentu {
 
 namespace threeDNow {
-#define ZENTU_3DNOW_VARIANT(index, name, publicName, ret, params, args) \
-  ret name params {                                                     \
-    return base::name args;                                             \
+#define ZENTU_3DNOW_VARIANT(index, name, fn, publicName, ret, params, args) \
+  ret fn params {                                                           \
+    return base::fn args;                                                   \
   }
 ZENTU_MATH_OPS(ZENTU_3DNOW_VARIANT)
 #undef ZENTU_3DNOW_VARIANT
 }  // namespace threeDNow
 
 namespace threeDNowExtended {
-D3DXVECTOR3* vec3Unproject(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, const D3DVIEWPORT8* pViewport,
+D3DXVECTOR3* Vec3Unproject(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, const D3DVIEWPORT8* pViewport,
                            const D3DXMATRIX* pProjection, const D3DXMATRIX* pView, const D3DXMATRIX* pWorld) {
-  return base::vec3Unproject(pOut, pV, pViewport, pProjection, pView, pWorld);
+  return base::Vec3Unproject(pOut, pV, pViewport, pProjection, pView, pWorld);
 }
-D3DXMATRIX* matrixInverse(D3DXMATRIX* pOut, FLOAT* pDeterminant, const D3DXMATRIX* pM) {
-  return base::matrixInverse(pOut, pDeterminant, pM);
+D3DXMATRIX* MatrixInverse(D3DXMATRIX* pOut, FLOAT* pDeterminant, const D3DXMATRIX* pM) {
+  return base::MatrixInverse(pOut, pDeterminant, pM);
 }
-D3DXQUATERNION* quaternionRotationMatrix(D3DXQUATERNION* pOut, const D3DXMATRIX* pM) {
-  return base::quaternionRotationMatrix(pOut, pM);
+D3DXQUATERNION* QuaternionRotationMatrix(D3DXQUATERNION* pOut, const D3DXMATRIX* pM) {
+  return base::QuaternionRotationMatrix(pOut, pM);
 }
-D3DXMATRIX* matrixRotationQuaternion(D3DXMATRIX* pOut, const D3DXQUATERNION* pQ) {
-  return base::matrixRotationQuaternion(pOut, pQ);
+D3DXMATRIX* MatrixRotationQuaternion(D3DXMATRIX* pOut, const D3DXQUATERNION* pQ) {
+  return base::MatrixRotationQuaternion(pOut, pQ);
 }
-D3DXMATRIX* matrixTransformation(D3DXMATRIX* pOut, const D3DXVECTOR3* pScalingCenter,
+D3DXMATRIX* MatrixTransformation(D3DXMATRIX* pOut, const D3DXVECTOR3* pScalingCenter,
                                  const D3DXQUATERNION* pScalingRotation, const D3DXVECTOR3* pScaling,
                                  const D3DXVECTOR3* pRotationCenter, const D3DXQUATERNION* pRotation,
                                  const D3DXVECTOR3* pTranslation) {
-  return base::matrixTransformation(pOut, pScalingCenter, pScalingRotation, pScaling, pRotationCenter,
+  return base::MatrixTransformation(pOut, pScalingCenter, pScalingRotation, pScaling, pRotationCenter,
                                     pRotation, pTranslation);
 }
 }  // namespace threeDNowExtended
 
-void apply3DNowSet(MathTable& table) {
-#define ZENTU_3DNOW_ENTRY(index, name, publicName, ret, params, args) table.name = &threeDNow::name;
+void Apply3DNowSet(MathTable& table) {
+#define ZENTU_3DNOW_ENTRY(index, name, fn, publicName, ret, params, args) table.name = &threeDNow::fn;
   ZENTU_MATH_OPS(ZENTU_3DNOW_ENTRY)
 #undef ZENTU_3DNOW_ENTRY
 }
 
-void applyExtended3DNowSet(MathTable& table) {
-  table.vec3Unproject = &threeDNowExtended::vec3Unproject;
-  table.matrixInverse = &threeDNowExtended::matrixInverse;
-  table.quaternionRotationMatrix = &threeDNowExtended::quaternionRotationMatrix;
-  table.matrixRotationQuaternion = &threeDNowExtended::matrixRotationQuaternion;
-  table.matrixTransformation = &threeDNowExtended::matrixTransformation;
+void ApplyExtended3DNowSet(MathTable& table) {
+  table.vec3Unproject = &threeDNowExtended::Vec3Unproject;
+  table.matrixInverse = &threeDNowExtended::MatrixInverse;
+  table.quaternionRotationMatrix = &threeDNowExtended::QuaternionRotationMatrix;
+  table.matrixRotationQuaternion = &threeDNowExtended::MatrixRotationQuaternion;
+  table.matrixTransformation = &threeDNowExtended::MatrixTransformation;
 }
 
 }  // namespace zentu

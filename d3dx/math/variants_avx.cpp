@@ -19,7 +19,7 @@ namespace {
 #define ZENTU_AVX __attribute__((target("avx")))
 
 // Rows (i, i+1) of A x B: each half of `pair` holds one row of A, each half of b[k] row k of B.
-ZENTU_AVX inline __m256 rowPairProduct(__m256 pair, const __m256 b[4]) {
+ZENTU_AVX inline __m256 RowPairProduct(__m256 pair, const __m256 b[4]) {
   __m256 r = _mm256_mul_ps(_mm256_shuffle_ps(pair, pair, 0x00), b[0]);
   r = _mm256_add_ps(r, _mm256_mul_ps(_mm256_shuffle_ps(pair, pair, 0x55), b[1]));
   r = _mm256_add_ps(r, _mm256_mul_ps(_mm256_shuffle_ps(pair, pair, 0xAA), b[2]));
@@ -27,7 +27,7 @@ ZENTU_AVX inline __m256 rowPairProduct(__m256 pair, const __m256 b[4]) {
 }
 
 // Both inputs are read whole before anything is stored, so the output may be either input.
-ZENTU_AVX inline void product(const D3DXMATRIX* pM1, const D3DXMATRIX* pM2, __m256* rows01, __m256* rows23) {
+ZENTU_AVX inline void Product(const D3DXMATRIX* pM1, const D3DXMATRIX* pM2, __m256* rows01, __m256* rows23) {
   const float* a = &pM1->_11;
   const float* b = &pM2->_11;
   const __m256 bRows[4] = {_mm256_broadcast_ps(reinterpret_cast<const __m128*>(b)),
@@ -35,24 +35,24 @@ ZENTU_AVX inline void product(const D3DXMATRIX* pM1, const D3DXMATRIX* pM2, __m2
                            _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 8)),
                            _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 12))};
   __m256 a01 = _mm256_loadu_ps(a), a23 = _mm256_loadu_ps(a + 8);
-  *rows01 = rowPairProduct(a01, bRows);
-  *rows23 = rowPairProduct(a23, bRows);
+  *rows01 = RowPairProduct(a01, bRows);
+  *rows23 = RowPairProduct(a23, bRows);
 }
 
 }  // namespace
 
-ZENTU_AVX D3DXMATRIX* matrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2) {
+ZENTU_AVX D3DXMATRIX* MatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2) {
   __m256 r01, r23;
-  product(pM1, pM2, &r01, &r23);
+  Product(pM1, pM2, &r01, &r23);
   _mm256_storeu_ps(&pOut->_11, r01);
   _mm256_storeu_ps(&pOut->_31, r23);
   return pOut;
 }
 
-ZENTU_AVX D3DXMATRIX* matrixMultiplyTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM1,
+ZENTU_AVX D3DXMATRIX* MatrixMultiplyTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM1,
                                               const D3DXMATRIX* pM2) {
   __m256 r01, r23;
-  product(pM1, pM2, &r01, &r23);
+  Product(pM1, pM2, &r01, &r23);
   // Halves hold (r0 r2 | r1 r3) pairs of columns 0-1 and 2-3; one more interleave of each half with
   // the other gives the columns of the product, the rows of the result.
   __m256 low = _mm256_unpacklo_ps(r01, r23), high = _mm256_unpackhi_ps(r01, r23);
@@ -68,12 +68,12 @@ ZENTU_AVX D3DXMATRIX* matrixMultiplyTranspose(D3DXMATRIX* pOut, const D3DXMATRIX
 #undef ZENTU_AVX
 }  // namespace avx
 
-void applyAvxForms(MathTable& t) {
-  t.matrixMultiply = &avx::matrixMultiply;
-  t.matrixMultiplyTranspose = &avx::matrixMultiplyTranspose;
+void ApplyAvxForms(MathTable& t) {
+  t.matrixMultiply = &avx::MatrixMultiply;
+  t.matrixMultiplyTranspose = &avx::MatrixMultiplyTranspose;
 }
 #else
-void applyAvxForms(MathTable&) {}
+void ApplyAvxForms(MathTable&) {}
 #endif
 
 }  // namespace zentu

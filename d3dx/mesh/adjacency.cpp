@@ -26,33 +26,33 @@ struct CornerLists {
   }
 
   // True when some face on `v`'s corner list also uses `other`.
-  bool shareFace(const FaceList& faces, DWORD v, DWORD other) const {
+  bool ShareFace(const FaceList& faces, DWORD v, DWORD other) const {
     for (DWORD c = first[v]; c != kNone; c = next[c]) {
-      const DWORD* f = faces.face(c / 3);
+      const DWORD* f = faces.Face(c / 3);
       if (f[0] == other || f[1] == other || f[2] == other) return true;
     }
     return false;
   }
 };
 
-DWORD bitsOf(float value) {
+DWORD BitsOf(float value) {
   if (value == 0.0f) value = 0.0f;  // -0 and +0 are one position: hash them alike
   DWORD bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
 }
 
-DWORD positionHash(const Vec3& p) {
-  DWORD h = bitsOf(p.x) * 0x9E3779B1u;
-  h = (h ^ (h >> 15) ^ bitsOf(p.y)) * 0x85EBCA77u;
-  h = (h ^ (h >> 13) ^ bitsOf(p.z)) * 0xC2B2AE3Du;
+DWORD PositionHash(const Vec3& p) {
+  DWORD h = BitsOf(p.x) * 0x9E3779B1u;
+  h = (h ^ (h >> 15) ^ BitsOf(p.y)) * 0x85EBCA77u;
+  h = (h ^ (h >> 13) ^ BitsOf(p.z)) * 0xC2B2AE3Du;
   return h ^ (h >> 16);
 }
 
 // Open addressing over (hash, vertex) slots. Among entered vertices at exactly the position of
 // vertex i that share no face with it, the latest entered becomes i's representative (the first
 // one a chain with entries pushed at its front would meet).
-void exactReps(const FaceList& faces, const CornerLists& corners, Positions positions, DWORD* reps) {
+void ExactReps(const FaceList& faces, const CornerLists& corners, Positions positions, DWORD* reps) {
   struct Slot {
     DWORD hash;
     DWORD vertex;
@@ -64,7 +64,7 @@ void exactReps(const FaceList& faces, const CornerLists& corners, Positions posi
   std::vector<DWORD> equal;
   for (DWORD i = 0; i < numVertices; ++i) {
     Vec3 p = positions.at(i);
-    DWORD hash = positionHash(p);
+    DWORD hash = PositionHash(p);
     size_t at = hash & (size - 1);
     equal.clear();
     for (; table[at].vertex != kNone; at = (at + 1) & (size - 1)) {
@@ -75,7 +75,7 @@ void exactReps(const FaceList& faces, const CornerLists& corners, Positions posi
     reps[i] = i;
     // Slots of one position hold increasing vertex indices along the probe sequence.
     for (size_t e = equal.size(); e-- > 0;) {
-      if (!corners.shareFace(faces, i, equal[e])) {
+      if (!corners.ShareFace(faces, i, equal[e])) {
         reps[i] = equal[e];
         break;
       }
@@ -84,7 +84,7 @@ void exactReps(const FaceList& faces, const CornerLists& corners, Positions posi
   }
 }
 
-void sweepReps(const FaceList& faces, const CornerLists& corners, Positions positions, float epsilon,
+void SweepReps(const FaceList& faces, const CornerLists& corners, Positions positions, float epsilon,
                DWORD* reps) {
   DWORD numVertices = faces.numVertices;
   std::vector<float> key(numVertices);
@@ -109,32 +109,32 @@ void sweepReps(const FaceList& faces, const CornerLists& corners, Positions posi
       if (reps[u] != kNone) continue;
       Vec3 q = positions.at(u);
       float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-      if (dx * dx + dy * dy + dz * dz < epsilon2 && !corners.shareFace(faces, v, u)) reps[u] = v;
+      if (dx * dx + dy * dy + dz * dz < epsilon2 && !corners.ShareFace(faces, v, u)) reps[u] = v;
     }
   }
 }
 
-Vec3 unitNormal(Positions positions, DWORD a, DWORD b, DWORD c) {
+Vec3 UnitNormal(Positions positions, DWORD a, DWORD b, DWORD c) {
   Vec3 pa = positions.at(a), pb = positions.at(b), pc = positions.at(c);
   Vec3 e1(pa.x - pb.x, pa.y - pb.y, pa.z - pb.z);
   Vec3 e2(pa.x - pc.x, pa.y - pc.y, pa.z - pc.z);
   Vec3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
-  n = normalize(n);
+  n = Normalize(n);
   return n;
 }
 
 }  // namespace
 
-HRESULT pointRepsFromPositions(const FaceList& faces, Positions positions, float epsilon, DWORD* reps) {
+HRESULT PointRepsFromPositions(const FaceList& faces, Positions positions, float epsilon, DWORD* reps) {
   CornerLists corners(faces);
   if (epsilon == 0.0f)
-    exactReps(faces, corners, positions, reps);
+    ExactReps(faces, corners, positions, reps);
   else
-    sweepReps(faces, corners, positions, epsilon, reps);
+    SweepReps(faces, corners, positions, epsilon, reps);
   return D3D_OK;
 }
 
-HRESULT adjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Positions positions,
+HRESULT AdjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Positions positions,
                                const DWORD* reps, DWORD* adjacency) {
   DWORD numFaces = faces.numFaces, numVertices = faces.numVertices;
   if (reps)
@@ -144,7 +144,7 @@ HRESULT adjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Po
   // representatives) starts with kNone and takes no part.
   std::vector<DWORD> fr(faces.corners.size());
   for (DWORD f = 0; f < numFaces; ++f) {
-    const DWORD* c = faces.face(f);
+    const DWORD* c = faces.Face(f);
     DWORD* r = &fr[3 * size_t(f)];
     if (c[0] == kNone) {
       r[0] = r[1] = r[2] = kNone;
@@ -162,7 +162,7 @@ HRESULT adjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Po
     DWORD corner;  // 3 × face + edge
   };
   std::vector<DWORD> begin(size_t(numVertices) + 1, 0);
-  order.forEach(numFaces, [&](DWORD f) {
+  order.ForEach(numFaces, [&](DWORD f) {
     if (fr[3 * size_t(f)] == kNone) return;
     for (int k = 0; k < 3; ++k) ++begin[fr[3 * size_t(f) + k] + 1];
   });
@@ -170,7 +170,7 @@ HRESULT adjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Po
   std::vector<DWORD> cursor(begin.begin() + 1, begin.end());
   std::vector<EdgeEntry> edges(begin[numVertices]);
   std::vector<DWORD> edgeOf(faces.corners.size(), kNone);
-  order.forEach(numFaces, [&](DWORD f) {
+  order.ForEach(numFaces, [&](DWORD f) {
     const DWORD* r = &fr[3 * size_t(f)];
     if (r[0] == kNone) return;
     for (DWORD k = 0; k < 3; ++k) {
@@ -184,9 +184,9 @@ HRESULT adjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Po
   auto normalOf = [&](DWORD corner) {
     const DWORD* r = &fr[corner - corner % 3];
     DWORD j = corner % 3;
-    return unitNormal(positions, r[j], r[(j + 1) % 3], r[(j + 2) % 3]);
+    return UnitNormal(positions, r[j], r[(j + 1) % 3], r[(j + 2) % 3]);
   };
-  order.forEach(numFaces, [&](DWORD f) {
+  order.ForEach(numFaces, [&](DWORD f) {
     const DWORD* r = &fr[3 * size_t(f)];
     if (r[0] == kNone) return;
     for (DWORD k = 0; k < 3; ++k) {

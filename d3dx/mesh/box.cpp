@@ -1,10 +1,11 @@
 // The box: six flat faces of four vertices each, every face two triangles.
 #include "d3dx/mesh/shape.h"
+#include "platform/system/no_throw.h"
 
 using namespace zentu;
 
 HRESULT D3DXCreateBox(LPDIRECT3DDEVICE8 pDevice, FLOAT Width, FLOAT Height, FLOAT Depth, LPD3DXMESH* ppMesh,
-                      LPD3DXBUFFER* ppAdjacency) {
+                      LPD3DXBUFFER* ppAdjacency) try {
   if (!pDevice || !ppMesh || !ValidSize(Width) || !ValidSize(Height) || !ValidSize(Depth))
     return D3DERR_INVALIDCALL;
   return BuildShape(pDevice, ppMesh, ppAdjacency, [&](Shape& shape) {
@@ -25,4 +26,6 @@ HRESULT D3DXCreateBox(LPDIRECT3DDEVICE8 pDevice, FLOAT Width, FLOAT Height, FLOA
         shape.Quad(corner[0], corner[1], corner[2], corner[3]);
       }
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }

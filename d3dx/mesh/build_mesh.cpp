@@ -11,7 +11,7 @@
 
 namespace zentu {
 
-std::vector<LoadVertex> makeLoadVertices(uint32_t count, const void* positions) {
+std::vector<LoadVertex> MakeLoadVertices(uint32_t count, const void* positions) {
   std::vector<LoadVertex> vertices;
   vertices.reserve(count);
   const BYTE* position = static_cast<const BYTE*>(positions);
@@ -25,18 +25,18 @@ std::vector<LoadVertex> makeLoadVertices(uint32_t count, const void* positions) 
 
 namespace {
 
-bool dropped(const LoadFace& face) {
+bool Dropped(const LoadFace& face) {
   return face.indices[0] == kNone && face.indices[1] == kNone && face.indices[2] == kNone;
 }
 
-bool sameVec(const float* a, const float* b, int n) {
+bool SameVec(const float* a, const float* b, int n) {
   for (int i = 0; i < n; ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
 
 // Appends a copy of vertex `of` linked into its ring right after the base vertex; returns its index.
-uint32_t appendCopy(std::vector<LoadVertex>& vertices, LoadVertex copy) {
+uint32_t AppendCopy(std::vector<LoadVertex>& vertices, LoadVertex copy) {
   uint32_t index = uint32_t(vertices.size());
   LoadVertex& base = vertices[copy.baseVertex];
   copy.next = base.next;
@@ -48,7 +48,7 @@ uint32_t appendCopy(std::vector<LoadVertex>& vertices, LoadVertex copy) {
 // The first member of `v`'s ring that `fits`, or kNone. Bounded by the vertex count, so a broken
 // ring cannot loop.
 template <class Fits>
-uint32_t findInRing(const std::vector<LoadVertex>& vertices, uint32_t v, Fits&& fits) {
+uint32_t FindInRing(const std::vector<LoadVertex>& vertices, uint32_t v, Fits&& fits) {
   uint32_t m = v;
   for (size_t steps = 0; steps < vertices.size(); ++steps) {
     if (fits(vertices[m])) return m;
@@ -58,7 +58,7 @@ uint32_t findInRing(const std::vector<LoadVertex>& vertices, uint32_t v, Fits&& 
   return kNone;
 }
 
-DWORD packColor(const float* c) {
+DWORD PackColor(const float* c) {
   auto byte = [](float v) -> DWORD {
     if (!(v > 0)) return 0;
     if (v > 1) return 255;
@@ -68,17 +68,17 @@ DWORD packColor(const float* c) {
 }
 
 // DWORDs per vertex that an FVFData block of format `fvf` holds (no position, no point size).
-size_t fvfDataDwords(DWORD fvf) {
-  FvfLayout layout = fvfLayout(fvf);
+size_t FvfDataDwords(DWORD fvf) {
+  FvfLayout layout = FvfLayoutOf(fvf);
   size_t n = layout.numBlendWeights;
   if (fvf & D3DFVF_NORMAL) n += 3;
   if (fvf & D3DFVF_DIFFUSE) n += 1;
   if (fvf & D3DFVF_SPECULAR) n += 1;
-  for (UINT i = 0; i < layout.numTexSets; ++i) n += fvfTexSetSize(fvf, i) / 4;
+  for (UINT i = 0; i < layout.numTexSets; ++i) n += FvfTexSetSize(fvf, i) / 4;
   return n;
 }
 
-HRESULT checkRecords(const std::vector<LoadFace>& faces, const std::vector<LoadVertex>& vertices,
+HRESULT CheckRecords(const std::vector<LoadFace>& faces, const std::vector<LoadVertex>& vertices,
                      const std::vector<LoadCorner>& corners, const FvfDataRecord* fvfData,
                      const std::vector<DWORD>* fileAdjacency) {
   size_t count = vertices.size(), faceCount = faces.size();
@@ -88,15 +88,15 @@ HRESULT checkRecords(const std::vector<LoadFace>& faces, const std::vector<LoadV
     if (v.baseVertex >= count || v.next >= count)
       return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshRecordsInconsistent);
   for (const LoadFace& f : faces)
-    if (!dropped(f) && (f.indices[0] >= count || f.indices[1] >= count || f.indices[2] >= count))
+    if (!Dropped(f) && (f.indices[0] >= count || f.indices[1] >= count || f.indices[2] >= count))
       return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshRecordsInconsistent);
   for (const LoadCorner& c : corners)
     if (c.vertex >= count || c.face >= faceCount)
       return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshRecordsInconsistent);
   if (fvfData) {
-    if (!fvfHasPosition(fvfData->fvf) || (fvfData->fvf & D3DFVF_PSIZE))
+    if (!FvfHasPosition(fvfData->fvf) || (fvfData->fvf & D3DFVF_PSIZE))
       return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshFvfDataFormat);
-    size_t need = fvfDataDwords(fvfData->fvf), stride = fvfData->bytesPerVertex / 4, last = 0;
+    size_t need = FvfDataDwords(fvfData->fvf), stride = fvfData->bytesPerVertex / 4, last = 0;
     for (const LoadVertex& v : vertices) last = std::max<size_t>(last, v.fileIndex);
     if (stride < need || stride * last + need > fvfData->data.size())
       return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshFvfDataShort);
@@ -113,9 +113,9 @@ HRESULT checkRecords(const std::vector<LoadFace>& faces, const std::vector<LoadV
 
 // Normals for triangles that need one: each vertex takes the sum of the unit normals of its faces of
 // one normal group, split into copies per group. A triangle without area gives no normal.
-void generateNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertices) {
+void GenerateNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertices) {
   for (LoadFace& face : faces) {
-    if (!(face.flags & kFaceNeedsNormal) || dropped(face)) continue;
+    if (!(face.flags & kFaceNeedsNormal) || Dropped(face)) continue;
     const float* p0 = vertices[face.indices[0]].position;
     const float* p1 = vertices[face.indices[1]].position;
     const float* p2 = vertices[face.indices[2]].position;
@@ -123,7 +123,7 @@ void generateNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vert
     Vec3 e2(p0[0] - p2[0], p0[1] - p2[1], p0[2] - p2[2]);
     Vec3 n(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
     if (!(n.x * n.x + n.y * n.y + n.z * n.z > 0)) continue;
-    n = normalize(n);
+    n = Normalize(n);
     const float normal[3] = {n.x, n.y, n.z};
     uint16_t group = face.normalGroup;
     for (uint32_t& corner : face.indices) {
@@ -134,8 +134,8 @@ void generateNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vert
         vertices[v].normalGroup = group;
         continue;
       }
-      uint32_t member = findInRing(vertices, v, [&](const LoadVertex& m) {
-        return group != 0 ? m.normalGroup == group : m.normalGroup == 0 && sameVec(m.normal, normal, 3);
+      uint32_t member = FindInRing(vertices, v, [&](const LoadVertex& m) {
+        return group != 0 ? m.normalGroup == group : m.normalGroup == 0 && SameVec(m.normal, normal, 3);
       });
       if (member != kNone) {
         LoadVertex& m = vertices[member];
@@ -150,26 +150,26 @@ void generateNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vert
       std::copy(normal, normal + 3, copy.normal);
       copy.normalCount = 1;
       copy.normalGroup = group;
-      corner = appendCopy(vertices, copy);
+      corner = AppendCopy(vertices, copy);
     }
   }
   for (LoadVertex& v : vertices) {
     if (v.normalCount <= 1) continue;
     Vec3 n(v.normal[0], v.normal[1], v.normal[2]);
-    n = normalize(n);
+    n = Normalize(n);
     v.normal[0] = n.x, v.normal[1] = n.y, v.normal[2] = n.z;
   }
 }
 
 // Normals given per face corner: a vertex is split exactly where its faces disagree, and copies
 // are shared among faces that agree.
-void assignCornerNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertices,
+void AssignCornerNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertices,
                          const std::vector<LoadCorner>& corners) {
   LoadFace* faceAt = faces.data();
   LoadVertex* vertexAt = vertices.data();  // taken again whenever a copy is appended
   for (const LoadCorner& record : corners) {
     LoadFace& face = faceAt[record.face];
-    if (!(record.flags & kCornerHasNormal) || dropped(face)) continue;
+    if (!(record.flags & kCornerHasNormal) || Dropped(face)) continue;
     uint32_t base = vertexAt[record.vertex].baseVertex;
     int c = vertexAt[face.indices[0]].baseVertex == base   ? 0
             : vertexAt[face.indices[1]].baseVertex == base ? 1
@@ -183,33 +183,33 @@ void assignCornerNormals(std::vector<LoadFace>& faces, std::vector<LoadVertex>& 
       vertex.assigned = 1;
       continue;
     }
-    if (sameVec(vertex.normal, record.normal, 3)) continue;
+    if (SameVec(vertex.normal, record.normal, 3)) continue;
     LoadVertex candidate = vertex;
     std::memcpy(candidate.normal, record.normal, sizeof candidate.normal);
-    uint32_t member = findInRing(vertices, v, [&](const LoadVertex& m) {
-      return m.assigned && sameVec(m.color, candidate.color, 4) &&
-             sameVec(m.texCoord, candidate.texCoord, 2) && sameVec(m.normal, candidate.normal, 3);
+    uint32_t member = FindInRing(vertices, v, [&](const LoadVertex& m) {
+      return m.assigned && SameVec(m.color, candidate.color, 4) &&
+             SameVec(m.texCoord, candidate.texCoord, 2) && SameVec(m.normal, candidate.normal, 3);
     });
     if (member == kNone) {
       candidate.assigned = 1;
-      member = appendCopy(vertices, candidate);
+      member = AppendCopy(vertices, candidate);
       vertexAt = vertices.data();
     }
     face.indices[c] = member;
   }
 }
 
-void writeVertex(const LoadVertex& v, const FvfLayout& out, const FvfDataRecord* fvfData,
+void WriteVertex(const LoadVertex& v, const FvfLayout& out, const FvfDataRecord* fvfData,
                  const FvfLayout& dataLayout, BYTE* dst) {
   DWORD fvf = out.fvf;
   std::memcpy(dst, v.position, 12);
   if (fvf & D3DFVF_NORMAL) std::memcpy(dst + out.normalOffset, v.normal, 12);
   if (fvf & D3DFVF_DIFFUSE) {
-    DWORD color = packColor(v.color);
+    DWORD color = PackColor(v.color);
     std::memcpy(dst + out.diffuseOffset, &color, 4);
   }
   if (out.numTexSets > 0)
-    std::memcpy(dst + out.texOffset[0], v.texCoord, std::min<UINT>(8, fvfTexSetSize(fvf, 0)));
+    std::memcpy(dst + out.texOffset[0], v.texCoord, std::min<UINT>(8, FvfTexSetSize(fvf, 0)));
   if (!fvfData) return;
   const DWORD* src = fvfData->data.data() + size_t(fvfData->bytesPerVertex / 4) * v.fileIndex;
   for (UINT w = 0; w < dataLayout.numBlendWeights; ++w, ++src)
@@ -229,22 +229,22 @@ void writeVertex(const LoadVertex& v, const FvfLayout& out, const FvfDataRecord*
   }
   UINT first = fvfData->skipFirstTexSet ? 1 : 0;
   for (UINT s = 0; s < dataLayout.numTexSets; ++s) {
-    UINT size = fvfTexSetSize(dataFvf, s), set = s + first;
+    UINT size = FvfTexSetSize(dataFvf, s), set = s + first;
     if (set < out.numTexSets)
-      std::memcpy(dst + out.texOffset[set], src, std::min(size, fvfTexSetSize(fvf, set)));
+      std::memcpy(dst + out.texOffset[set], src, std::min(size, FvfTexSetSize(fvf, set)));
     src += size / 4;
   }
 }
 
-HRESULT fillMesh(ID3DXMesh* mesh, const std::vector<LoadFace>& faces, const std::vector<LoadVertex>& vertices,
+HRESULT FillMesh(ID3DXMesh* mesh, const std::vector<LoadFace>& faces, const std::vector<LoadVertex>& vertices,
                  const FvfDataRecord* fvfData) {
-  FvfLayout out = fvfLayout(mesh->GetFVF());
-  FvfLayout dataLayout = fvfData ? fvfLayout(fvfData->fvf) : FvfLayout{};
+  FvfLayout out = FvfLayoutOf(mesh->GetFVF());
+  FvfLayout dataLayout = fvfData ? FvfLayoutOf(fvfData->fvf) : FvfLayout{};
   BYTE* vb = nullptr;
   HRESULT hr = mesh->LockVertexBuffer(0, &vb);
   if (FAILED(hr)) return hr;
   for (size_t i = 0; i < vertices.size(); ++i)
-    writeVertex(vertices[i], out, fvfData, dataLayout, vb + i * out.size);
+    WriteVertex(vertices[i], out, fvfData, dataLayout, vb + i * out.size);
   BYTE* ib = nullptr;
   DWORD* attributes = nullptr;
   if (SUCCEEDED(hr = mesh->LockIndexBuffer(0, &ib))) {
@@ -252,7 +252,7 @@ HRESULT fillMesh(ID3DXMesh* mesh, const std::vector<LoadFace>& faces, const std:
       bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
       size_t kept = 0;
       for (const LoadFace& face : faces) {
-        if (dropped(face)) continue;
+        if (Dropped(face)) continue;
         attributes[kept] = (face.flags & kFaceHasMaterial) ? face.attribId : 0;
         for (int k = 0; k < 3; ++k) {
           if (wide)
@@ -279,17 +279,17 @@ HRESULT BuildMesh(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertice
   if (!ppMesh) return D3DERR_INVALIDCALL;
   *ppMesh = nullptr;
   if (ppAdjacency) *ppAdjacency = nullptr;
-  if (!fvfHasPosition(fvf)) return D3DXERR_INVALIDDATA;
-  HRESULT hr = checkRecords(faces, vertices, corners, fvfData, fileAdjacency);
+  if (!FvfHasPosition(fvf)) return D3DXERR_INVALIDDATA;
+  HRESULT hr = CheckRecords(faces, vertices, corners, fvfData, fileAdjacency);
   if (FAILED(hr)) return hr;
   try {
     if (fvf & D3DFVF_NORMAL) {
       bool generate = std::any_of(faces.begin(), faces.end(),
                                   [](const LoadFace& f) { return f.flags & kFaceNeedsNormal; });
-      if (generate) generateNormals(faces, vertices);
+      if (generate) GenerateNormals(faces, vertices);
     }
     for (LoadVertex& v : vertices) v.assigned = 0;
-    if (fvf & D3DFVF_NORMAL) assignCornerNormals(faces, vertices, corners);
+    if (fvf & D3DFVF_NORMAL) AssignCornerNormals(faces, vertices, corners);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -305,7 +305,7 @@ HRESULT BuildMesh(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertice
   DWORD kept = 0;
   for (size_t t = 0; t < triangles; ++t) {
     LoadFace& face = faces[t];
-    if (dropped(face)) continue;
+    if (Dropped(face)) continue;
     const uint32_t* i = face.indices;
     if (i[0] == i[1] || i[1] == i[2] || i[2] == i[0]) {
       face.indices[0] = face.indices[1] = face.indices[2] = kNone;
@@ -318,7 +318,7 @@ HRESULT BuildMesh(std::vector<LoadFace>& faces, std::vector<LoadVertex>& vertice
   Ref<ID3DXMesh> mesh;
   if (FAILED(hr = D3DXCreateMeshFVF(kept, DWORD(vertices.size()), options, fvf, device, mesh.Put())))
     return hr;
-  if (FAILED(hr = fillMesh(mesh.Get(), faces, vertices, fvfData))) return hr;
+  if (FAILED(hr = FillMesh(mesh.Get(), faces, vertices, fvfData))) return hr;
 
   if (ppAdjacency) {
     Ref<ID3DXBuffer> adjacency;

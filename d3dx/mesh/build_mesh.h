@@ -26,7 +26,7 @@ struct LoadVertex {
 
 // Makes `count` records for file vertices 0 .. count-1, each its own ring and base; with
 // `positions`, their positions are the count × 3 floats found there.
-std::vector<LoadVertex> makeLoadVertices(uint32_t count, const void* positions = nullptr);
+std::vector<LoadVertex> MakeLoadVertices(uint32_t count, const void* positions = nullptr);
 
 constexpr uint8_t kFaceHasMaterial = 0x04;
 constexpr uint8_t kFaceNeedsNormal = 0x08;

@@ -4,33 +4,34 @@
 #include <algorithm>
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 
 VertexConverter::VertexConverter(DWORD srcFvf, DWORD dstFvf)
-    : src_(fvfLayout(srcFvf)), dst_(fvfLayout(dstFvf)) {
-  if (fvfHasPosition(srcFvf) && fvfHasPosition(dstFvf)) copy(0, 0, 12);
+    : src_(FvfLayoutOf(srcFvf)), dst_(FvfLayoutOf(dstFvf)) {
+  if (FvfHasPosition(srcFvf) && FvfHasPosition(dstFvf)) AddCopy(0, 0, 12);
   bool srcUbyte4 = (srcFvf & D3DFVF_LASTBETA_UBYTE4) && src_.numBlendWeights > 0;
   bool dstUbyte4 = (dstFvf & D3DFVF_LASTBETA_UBYTE4) && dst_.numBlendWeights > 0;
   UINT srcWeights = src_.numBlendWeights - (srcUbyte4 ? 1 : 0);
   UINT dstWeights = dst_.numBlendWeights - (dstUbyte4 ? 1 : 0);
   copiedWeights_ = srcWeights < dstWeights ? srcWeights : dstWeights;
-  if (copiedWeights_) copy(12, 12, 4 * copiedWeights_);
+  if (copiedWeights_) AddCopy(12, 12, 4 * copiedWeights_);
   implicitWeight_ = srcUbyte4 && dstWeights > copiedWeights_;
   if (srcUbyte4 && dstUbyte4)
-    copy(12 + 4 * (src_.numBlendWeights - 1), 12 + 4 * (dst_.numBlendWeights - 1), 4);
-  if ((srcFvf & dstFvf) & D3DFVF_NORMAL) copy(src_.normalOffset, dst_.normalOffset, 12);
-  if ((srcFvf & dstFvf) & D3DFVF_PSIZE) copy(src_.pointSizeOffset, dst_.pointSizeOffset, 4);
-  if ((srcFvf & dstFvf) & D3DFVF_DIFFUSE) copy(src_.diffuseOffset, dst_.diffuseOffset, 4);
-  if ((srcFvf & dstFvf) & D3DFVF_SPECULAR) copy(src_.specularOffset, dst_.specularOffset, 4);
+    AddCopy(12 + 4 * (src_.numBlendWeights - 1), 12 + 4 * (dst_.numBlendWeights - 1), 4);
+  if ((srcFvf & dstFvf) & D3DFVF_NORMAL) AddCopy(src_.normalOffset, dst_.normalOffset, 12);
+  if ((srcFvf & dstFvf) & D3DFVF_PSIZE) AddCopy(src_.pointSizeOffset, dst_.pointSizeOffset, 4);
+  if ((srcFvf & dstFvf) & D3DFVF_DIFFUSE) AddCopy(src_.diffuseOffset, dst_.diffuseOffset, 4);
+  if ((srcFvf & dstFvf) & D3DFVF_SPECULAR) AddCopy(src_.specularOffset, dst_.specularOffset, 4);
   UINT sets = src_.numTexSets < dst_.numTexSets ? src_.numTexSets : dst_.numTexSets;
   for (UINT i = 0; i < sets; ++i) {
-    UINT a = fvfTexSetSize(srcFvf, i), b = fvfTexSetSize(dstFvf, i);
-    copy(src_.texOffset[i], dst_.texOffset[i], a < b ? a : b);
+    UINT a = FvfTexSetSize(srcFvf, i), b = FvfTexSetSize(dstFvf, i);
+    AddCopy(src_.texOffset[i], dst_.texOffset[i], a < b ? a : b);
   }
 }
 
-void VertexConverter::convert(const BYTE* from, BYTE* to) const {
+void VertexConverter::Convert(const BYTE* from, BYTE* to) const {
   std::memset(to, 0, dst_.size);
   for (const Copy& c : copies_) std::memcpy(to + c.dst, from + c.src, c.size);
   if (implicitWeight_) {
@@ -45,7 +46,7 @@ namespace {
 
 // Indices from one width to another; the unused marker becomes the other width's marker, and a
 // 32-bit value too large for 16 bits becomes the marker rather than a wrapped, valid-looking index.
-void copyIndices(const BYTE* src, UINT srcSize, BYTE* dst, UINT dstSize, size_t count) {
+void CopyIndices(const BYTE* src, UINT srcSize, BYTE* dst, UINT dstSize, size_t count) {
   if (srcSize == dstSize) {
     std::memcpy(dst, src, count * srcSize);
     return;
@@ -63,7 +64,7 @@ void copyIndices(const BYTE* src, UINT srcSize, BYTE* dst, UINT dstSize, size_t 
 
 }  // namespace
 
-HRESULT Mesh::copyFacesTo(Mesh& clone) {
+HRESULT Mesh::CopyFacesTo(Mesh& clone) {
   HRESULT hr = clone.Resize(numFaces, numVertices);
   if (FAILED(hr)) return hr;
   BYTE* dstIndices = nullptr;
@@ -80,7 +81,7 @@ HRESULT Mesh::copyFacesTo(Mesh& clone) {
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }
-  if (SUCCEEDED(hr)) copyIndices(srcIndices, indexSize, dstIndices, clone.indexSize, size_t(numFaces) * 3);
+  if (SUCCEEDED(hr)) CopyIndices(srcIndices, indexSize, dstIndices, clone.indexSize, size_t(numFaces) * 3);
   if (lockSource) UnlockIndexBuffer();
   clone.UnlockIndexBuffer();
   if (FAILED(hr)) return hr;
@@ -91,16 +92,16 @@ HRESULT Mesh::copyFacesTo(Mesh& clone) {
   return D3D_OK;
 }
 
-HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppCloneMesh) {
+HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppCloneMesh) try {
   if ((FVF & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW || FVF == 0 || (FVF & D3DFVF_RESERVED0) ||
       (Options & 0xFFFE2000) || !pDevice || !ppCloneMesh || (options & D3DXMESH_WRITEONLY))
     return D3DERR_INVALIDCALL;
   if ((Options & D3DXMESH_VB_SHARE) && (FVF != fvf || pDevice != device)) return D3DERR_INVALIDCALL;
   if (!(Options & D3DXMESH_32BIT) && (numFaces > 0xFFFF || numVertices > 0xFFFF)) return D3DERR_INVALIDCALL;
-  Ref<Mesh> clone(newMesh(pDevice, FVF, Options));
+  Ref<Mesh> clone(NewMesh(pDevice, FVF, Options));
   if (!clone.Get()) return E_OUTOFMEMORY;
 
-  HRESULT hr = copyFacesTo(*clone.Get());
+  HRESULT hr = CopyFacesTo(*clone.Get());
   if (FAILED(hr)) return hr;
 
   if (Options & D3DXMESH_VB_SHARE) {
@@ -122,7 +123,7 @@ HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, 
       try {
         VertexConverter converter(fvf, FVF);
         for (DWORD i = 0; i < numVertices; ++i)
-          converter.convert(src + size_t(i) * converter.srcSize(), dst + size_t(i) * converter.dstSize());
+          converter.Convert(src + size_t(i) * converter.SrcSize(), dst + size_t(i) * converter.DstSize());
       } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
       }
@@ -133,16 +134,20 @@ HRESULT Mesh::CloneMeshFVF(DWORD Options, DWORD FVF, LPDIRECT3DDEVICE8 pDevice, 
   }
   *ppCloneMesh = clone.Detach();
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT Mesh::CloneMesh(DWORD Options, const DWORD* pDeclaration, LPDIRECT3DDEVICE8 pDevice,
-                        LPD3DXMESH* ppCloneMesh) {
+                        LPD3DXMESH* ppCloneMesh) try {
   DWORD cloneFvf = fvf;
   if (pDeclaration) {
     HRESULT hr = D3DXFVFFromDeclarator(pDeclaration, &cloneFvf);
     if (FAILED(hr)) return hr;
   }
   return CloneMeshFVF(Options, cloneFvf, pDevice, ppCloneMesh);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 }  // namespace zentu

@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "d3dx/mesh/shape.h"
+#include "platform/system/no_throw.h"
 
 using namespace zentu;
 
 HRESULT D3DXCreateCylinder(LPDIRECT3DDEVICE8 pDevice, FLOAT Radius1, FLOAT Radius2, FLOAT Length, UINT Slices,
-                           UINT Stacks, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) {
+                           UINT Stacks, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) try {
   if (!pDevice || !ppMesh || !ValidSize(Radius1) || !ValidSize(Radius2) || !ValidSize(Length) || Slices < 2 ||
       Stacks < 1)
     return D3DERR_INVALIDCALL;
@@ -48,4 +49,6 @@ HRESULT D3DXCreateCylinder(LPDIRECT3DDEVICE8 pDevice, FLOAT Radius1, FLOAT Radiu
       for (UINT j = 0; j < Slices; ++j) shape.Triangle(centre, centre + 1 + j, centre + 1 + (j + 1) % Slices);
     }
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }

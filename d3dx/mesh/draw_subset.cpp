@@ -2,18 +2,19 @@
 // entry or per run of equal ids; and the software path, one triangle at a time from the locked
 // buffers, for devices that cannot address a 32-bit mesh's index range.
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 
-HRESULT Mesh::DrawSubset(DWORD AttribId) {
+HRESULT Mesh::DrawSubset(DWORD AttribId) try {
   if (!vertexBuffer) return D3D_OK;
-  if (wide() && (state & MESHSTATE_SOFTWARE_DRAW)) return drawSoftware(AttribId);
+  if (Wide() && (state & MESHSTATE_SOFTWARE_DRAW)) return DrawSoftware(AttribId);
   device->SetVertexShader(fvf);
   device->SetStreamSource(0, vertexBuffer, vertexSize);
   device->SetIndices(indexBuffer, 0);
-  if (hasAttributeTable()) {
+  if (HasAttributeTable()) {
     const D3DXATTRIBUTERANGE* entry = nullptr;
-    if (AttribId < attributeTableSize() && attributeTable[AttribId].AttribId == AttribId) {
+    if (AttribId < AttributeTableSize() && attributeTable[AttribId].AttribId == AttribId) {
       entry = &attributeTable[AttribId];
     } else {
       for (const D3DXATTRIBUTERANGE& range : attributeTable)
@@ -38,16 +39,18 @@ HRESULT Mesh::DrawSubset(DWORD AttribId) {
   }
   if (run) device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, numVertices, (numFaces - run) * 3, run);
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 // Faces with an index past the vertices (unused faces among them) are not drawn: their vertices
 // would lie outside the buffer.
-HRESULT Mesh::drawSoftware(DWORD attribId) {
+HRESULT Mesh::DrawSoftware(DWORD attribId) {
   device->SetVertexShader(fvf);
   std::vector<BYTE> scratch((size_t(vertexSize) * 3 + 3) & ~size_t(3));
   DWORD first = 0, end = numFaces;
   bool everyFace = false;
-  if (hasAttributeTable()) {
+  if (HasAttributeTable()) {
     const D3DXATTRIBUTERANGE* entry = nullptr;
     for (const D3DXATTRIBUTERANGE& range : attributeTable)
       if (range.AttribId == attribId) {
@@ -70,7 +73,7 @@ HRESULT Mesh::drawSoftware(DWORD attribId) {
       if (!everyFace && attributeBuffer[f] != attribId) continue;
       DWORD corner[3];
       for (int k = 0; k < 3; ++k)
-        corner[k] = wide() ? reinterpret_cast<const DWORD*>(lockedIndices)[3 * size_t(f) + k]
+        corner[k] = Wide() ? reinterpret_cast<const DWORD*>(lockedIndices)[3 * size_t(f) + k]
                            : reinterpret_cast<const WORD*>(lockedIndices)[3 * size_t(f) + k];
       if (corner[0] >= numVertices || corner[1] >= numVertices || corner[2] >= numVertices) continue;
       for (int k = 0; k < 3; ++k)

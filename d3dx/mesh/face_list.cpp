@@ -6,7 +6,7 @@ namespace zentu {
 namespace {
 
 template <class Index>
-void widen(const Index* indices, DWORD numFaces, DWORD numVertices, DWORD* out) {
+void Widen(const Index* indices, DWORD numFaces, DWORD numVertices, DWORD* out) {
   for (DWORD f = 0; f < numFaces; ++f) {
     DWORD a = indices[3 * f], b = indices[3 * f + 1], c = indices[3 * f + 2];
     bool ok = a < numVertices && b < numVertices && c < numVertices;
@@ -18,17 +18,17 @@ void widen(const Index* indices, DWORD numFaces, DWORD numVertices, DWORD* out) 
 
 }  // namespace
 
-void expandFaces(const void* indices, bool wide, DWORD numFaces, DWORD numVertices, FaceList& out) {
+void ExpandFaces(const void* indices, bool wide, DWORD numFaces, DWORD numVertices, FaceList& out) {
   out.numFaces = numFaces;
   out.numVertices = numVertices;
   out.corners.resize(size_t(numFaces) * 3);
   if (wide)
-    widen(static_cast<const DWORD*>(indices), numFaces, numVertices, out.corners.data());
+    Widen(static_cast<const DWORD*>(indices), numFaces, numVertices, out.corners.data());
   else
-    widen(static_cast<const WORD*>(indices), numFaces, numVertices, out.corners.data());
+    Widen(static_cast<const WORD*>(indices), numFaces, numVertices, out.corners.data());
 }
 
-Positions positionsOf(const BYTE* vertices, UINT vertexSize, DWORD numVertices, std::vector<BYTE>& scratch) {
+Positions PositionsOf(const BYTE* vertices, UINT vertexSize, DWORD numVertices, std::vector<BYTE>& scratch) {
   if (vertexSize >= 12) return Positions{vertices, vertexSize};
   scratch.assign(size_t(numVertices) * 12, 0);
   for (DWORD i = 0; i < numVertices; ++i)

@@ -3,22 +3,22 @@
 
 namespace zentu {
 
-UINT fvfBlendSlots(DWORD fvf) {
+UINT FvfBlendSlots(DWORD fvf) {
   DWORD code = fvf & D3DFVF_POSITION_MASK;
   return code >= D3DFVF_XYZB1 ? code / 2 - 2 : 0;
 }
 
-bool fvfHasPosition(DWORD fvf) {
+bool FvfHasPosition(DWORD fvf) {
   DWORD code = fvf & D3DFVF_POSITION_MASK;
   return code == D3DFVF_XYZ || code >= D3DFVF_XYZB1;
 }
 
-UINT fvfTexSetSize(DWORD fvf, UINT set) {
+UINT FvfTexSetSize(DWORD fvf, UINT set) {
   static const UINT kSizes[4] = {8, 12, 16, 4};
   return kSizes[(fvf >> (16 + 2 * set)) & 3];
 }
 
-FvfLayout fvfLayout(DWORD fvf) {
+FvfLayout FvfLayoutOf(DWORD fvf) {
   FvfLayout layout;
   layout.fvf = fvf;
   UINT offset = 0;
@@ -28,7 +28,7 @@ FvfLayout fvfLayout(DWORD fvf) {
   } else if (code == D3DFVF_XYZRHW) {
     offset = 16;
   } else if (code != 0) {
-    layout.numBlendWeights = fvfBlendSlots(fvf);
+    layout.numBlendWeights = FvfBlendSlots(fvf);
     offset = 12 + 4 * layout.numBlendWeights;
   }
   if (fvf & D3DFVF_NORMAL) {
@@ -51,7 +51,7 @@ FvfLayout fvfLayout(DWORD fvf) {
   layout.numTexSets = sets > 8 ? 8 : sets;
   for (UINT i = 0; i < layout.numTexSets; ++i) {
     layout.texOffset[i] = offset;
-    offset += fvfTexSetSize(fvf, i);
+    offset += FvfTexSetSize(fvf, i);
   }
   layout.size = offset;
   return layout;
@@ -60,5 +60,5 @@ FvfLayout fvfLayout(DWORD fvf) {
 }  // namespace zentu
 
 UINT D3DXGetFVFVertexSize(DWORD FVF) {
-  return zentu::fvfLayout(FVF).size;
+  return zentu::FvfLayoutOf(FVF).size;
 }

@@ -8,6 +8,7 @@
 #include "d3dx/mesh/mesh_internal.h"
 #include "d3dx/mesh/x_templates.h"
 #include "platform/system/module_lookup.h"
+#include "platform/system/no_throw.h"
 #include "platform/system/refusal.h"
 
 namespace zentu {
@@ -15,7 +16,7 @@ namespace {
 
 using DirectXFileCreateFn = HRESULT (*)(IDirectXFile**);
 
-D3DXMATRIX identity() {
+D3DXMATRIX Identity() {
   D3DXMATRIX m;
   std::memset(&m, 0, sizeof m);
   m._11 = m._22 = m._33 = m._44 = 1;
@@ -23,24 +24,24 @@ D3DXMATRIX identity() {
 }
 
 // A module-lookup failure as a result code that is always a failure.
-HRESULT lastErrorResult() {
+HRESULT LastErrorResult() {
   DWORD error = GetLastError();
   if (LONG(error) > 0) return HRESULT(0x80070000u | (error & 0xFFFF));
   if (error == 0) return E_FAIL;
   return HRESULT(error);
 }
 
-HRESULT createReader(IDirectXFile** reader) {
+HRESULT CreateReader(IDirectXFile** reader) {
   HMODULE module = GetModuleHandleA("d3dxof.dll");
   if (!module) module = LoadLibraryA("d3dxof.dll");
-  if (!module) return lastErrorResult();
+  if (!module) return LastErrorResult();
   FARPROC entry = GetProcAddress(module, "DirectXFileCreate");
-  if (!entry) return lastErrorResult();
+  if (!entry) return LastErrorResult();
   return reinterpret_cast<DirectXFileCreateFn>(entry)(reader);
 }
 
 // Positions by the full transform, normals by its upper 3×3 and back to unit length.
-HRESULT transformVertices(ID3DXMesh* mesh, const D3DXMATRIX& matrix) {
+HRESULT TransformVertices(ID3DXMesh* mesh, const D3DXMATRIX& matrix) {
   Ref<IDirect3DVertexBuffer8> buffer;
   HRESULT hr = mesh->GetVertexBuffer(buffer.Put());
   if (FAILED(hr)) return hr;
@@ -48,7 +49,7 @@ HRESULT transformVertices(ID3DXMesh* mesh, const D3DXMATRIX& matrix) {
   hr = buffer->Lock(0, 0, &data, D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) return hr;
   DWORD fvf = mesh->GetFVF();
-  FvfLayout layout = fvfLayout(fvf);
+  FvfLayout layout = FvfLayoutOf(fvf);
   bool hasNormal = (fvf & D3DFVF_NORMAL) != 0;
   DWORD count = mesh->GetNumVertices();
   for (DWORD i = 0; i < count; ++i) {
@@ -75,7 +76,7 @@ struct Gathered {
   DWORD numMaterials = 0;
 };
 
-HRESULT loadMesh(IDirectXFileData* object, const D3DXMATRIX& matrix, DWORD options, IDirect3DDevice8* device,
+HRESULT LoadMesh(IDirectXFileData* object, const D3DXMATRIX& matrix, DWORD options, IDirect3DDevice8* device,
                  ID3DXMesh** ppMesh, ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials,
                  DWORD* pNumMaterials) {
   Gathered next;
@@ -83,7 +84,7 @@ HRESULT loadMesh(IDirectXFileData* object, const D3DXMATRIX& matrix, DWORD optio
                               next.materials.Put(), &next.numMaterials, next.mesh.Put());
   if (hr == D3DXERR_LOADEDMESHASNODATA) return D3D_OK;
   if (FAILED(hr)) return hr;
-  hr = transformVertices(next.mesh.Get(), matrix);
+  hr = TransformVertices(next.mesh.Get(), matrix);
   if (FAILED(hr)) return hr;
   if (!*ppMesh) {
     *ppMesh = next.mesh.Detach();
@@ -111,7 +112,7 @@ HRESULT loadMesh(IDirectXFileData* object, const D3DXMATRIX& matrix, DWORD optio
 
 // Walks the top-level objects of an opened file into `result`. Without `wantAdjacency` no mesh
 // builds adjacency: nobody would see it, and it costs about as much as reading the file.
-HRESULT loadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDevice8* device,
+HRESULT LoadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDevice8* device,
                     bool wantAdjacency, Gathered& result) {
   for (;;) {
     Ref<IDirectXFileData> object;
@@ -120,7 +121,7 @@ HRESULT loadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDev
     HRESULT next = objects->GetNextDataObject(object.Put());
     if (next == DXFILEERR_BADALLOC || next == E_OUTOFMEMORY) return next;
     if (FAILED(next)) break;
-    D3DXMATRIX matrix = identity();
+    D3DXMATRIX matrix = Identity();
     ID3DXMesh* mesh = result.mesh.Detach();
     ID3DXBuffer* adjacency = result.adjacency.Detach();
     ID3DXBuffer* materials = result.materials.Detach();
@@ -143,16 +144,16 @@ HRESULT loadObjects(IDirectXFileEnumObject* objects, DWORD options, IDirect3DDev
   return D3D_OK;
 }
 
-HRESULT loadFrom(void* source, DXFILELOADOPTIONS from, DWORD options, IDirect3DDevice8* device,
+HRESULT LoadFrom(void* source, DXFILELOADOPTIONS from, DWORD options, IDirect3DDevice8* device,
                  ID3DXBuffer** ppAdjacency, ID3DXBuffer** ppMaterials, DWORD* pNumMaterials,
                  ID3DXMesh** ppMesh) {
   // The other places are written only when the load succeeds.
   *ppMesh = nullptr;
   Ref<IDirectXFile> reader;
-  HRESULT hr = createReader(reader.Put());
+  HRESULT hr = CreateReader(reader.Put());
   if (FAILED(hr)) return hr;
   if (!reader.Get()) return E_FAIL;
-  hr = registerXTemplates(reader.Get());
+  hr = RegisterXTemplates(reader.Get());
   if (FAILED(hr)) return hr;
   Ref<IDirectXFileEnumObject> objects;
   hr = reader->CreateEnumObject(source, from, objects.Put());
@@ -160,7 +161,7 @@ HRESULT loadFrom(void* source, DXFILELOADOPTIONS from, DWORD options, IDirect3DD
   // Everything stays with the load until it has succeeded: a failed load hands out nothing.
   Gathered result;
   try {
-    hr = loadObjects(objects.Get(), options, device, ppAdjacency != nullptr, result);
+    hr = LoadObjects(objects.Get(), options, device, ppAdjacency != nullptr, result);
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }
@@ -182,7 +183,7 @@ HRESULT LoadNode(IDirectXFileData* object, D3DXMATRIX& matrix, DWORD options, ID
   if (FAILED(hr)) return hr;
   if (!type) return D3D_OK;
   if (*type == TID_D3DRMMesh)
-    return loadMesh(object, matrix, options, device, ppMesh, ppAdjacency, ppMaterials, pNumMaterials);
+    return LoadMesh(object, matrix, options, device, ppMesh, ppAdjacency, ppMaterials, pNumMaterials);
   if (*type == TID_D3DRMFrameTransformMatrix) {
     DWORD size = 0;
     void* data = nullptr;
@@ -213,19 +214,23 @@ HRESULT LoadNode(IDirectXFileData* object, D3DXMATRIX& matrix, DWORD options, ID
 
 HRESULT D3DXLoadMeshFromX(LPSTR pFilename, DWORD Options, LPDIRECT3DDEVICE8 pDevice,
                           LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials,
-                          LPD3DXMESH* ppMesh) {
+                          LPD3DXMESH* ppMesh) try {
   if (!ppMesh || !pFilename) return D3DERR_INVALIDCALL;
   const zentu::RefusalSource source(pFilename);
-  return zentu::loadFrom(pFilename, DXFILELOAD_FROMFILE, Options, pDevice, ppAdjacency, ppMaterials,
+  return zentu::LoadFrom(pFilename, DXFILELOAD_FROMFILE, Options, pDevice, ppAdjacency, ppMaterials,
                          pNumMaterials, ppMesh);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWORD Options,
                                   LPDIRECT3DDEVICE8 pDevice, LPD3DXBUFFER* ppAdjacency,
-                                  LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials, LPD3DXMESH* ppMesh) {
+                                  LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials, LPD3DXMESH* ppMesh) try {
   if (!ppMesh || !Memory) return D3DERR_INVALIDCALL;
   // The reader copies the block and never writes through it.
   DXFILELOADMEMORY source{const_cast<void*>(Memory), SizeOfMemory};
-  return zentu::loadFrom(&source, DXFILELOAD_FROMMEMORY, Options, pDevice, ppAdjacency, ppMaterials,
+  return zentu::LoadFrom(&source, DXFILELOAD_FROMMEMORY, Options, pDevice, ppAdjacency, ppMaterials,
                          pNumMaterials, ppMesh);
+} catch (...) {
+  return zentu::ResultOfException();
 }

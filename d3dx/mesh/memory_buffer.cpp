@@ -4,6 +4,7 @@
 #include <new>
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
@@ -27,7 +28,7 @@ class MemoryBuffer final : public ID3DXBuffer {
   LPVOID GetBufferPointer() override { return data_.get(); }
   DWORD GetBufferSize() override { return size_; }
 
-  HRESULT init(DWORD size) {
+  HRESULT Init(DWORD size) {
     data_.reset(new (std::nothrow) BYTE[size == 0 ? 1 : size]);
     if (!data_) return E_OUTOFMEMORY;
     size_ = size;
@@ -46,14 +47,16 @@ class MemoryBuffer final : public ID3DXBuffer {
 }  // namespace
 }  // namespace zentu
 
-HRESULT D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) {
+HRESULT D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer) try {
   if (!ppBuffer) return D3DERR_INVALIDCALL;
   auto* buffer = new (std::nothrow) zentu::MemoryBuffer;
   if (!buffer) return E_OUTOFMEMORY;
-  if (FAILED(buffer->init(NumBytes))) {
+  if (FAILED(buffer->Init(NumBytes))) {
     buffer->Release();
     return E_OUTOFMEMORY;
   }
   *ppBuffer = buffer;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

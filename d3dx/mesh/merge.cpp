@@ -17,7 +17,7 @@ class MeshLocks {
     if (indices) mesh_->UnlockIndexBuffer();
     if (attributes) mesh_->UnlockAttributeBuffer();
   }
-  HRESULT lock(DWORD flags) {
+  HRESULT Lock(DWORD flags) {
     HRESULT hr;
     if (FAILED(hr = mesh_->LockAttributeBuffer(flags, &attributes))) return attributes = nullptr, hr;
     if (FAILED(hr = mesh_->LockIndexBuffer(flags, &indices))) return indices = nullptr, hr;
@@ -35,11 +35,11 @@ class MeshLocks {
 // Copies `count` indices raised by `offset`; an unused marker, or an index past the `vertices` of
 // its own mesh, becomes the marker (it must not come to name a vertex of the other mesh).
 template <class Index>
-void copyIndices(const Index* src, Index* dst, size_t count, DWORD vertices, DWORD offset) {
+void CopyIndices(const Index* src, Index* dst, size_t count, DWORD vertices, DWORD offset) {
   for (size_t i = 0; i < count; ++i) dst[i] = src[i] >= vertices ? Index(~Index(0)) : Index(src[i] + offset);
 }
 
-void copyAdjacency(const DWORD* src, DWORD* dst, size_t count, DWORD offset) {
+void CopyAdjacency(const DWORD* src, DWORD* dst, size_t count, DWORD offset) {
   if (!src) {
     std::fill(dst, dst + count, kNone);
     return;
@@ -50,10 +50,10 @@ void copyAdjacency(const DWORD* src, DWORD* dst, size_t count, DWORD offset) {
 }  // namespace
 
 DWORD CombineFVF(DWORD fvfA, DWORD fvfB) {
-  UINT weights = std::max(fvfBlendSlots(fvfA), fvfBlendSlots(fvfB));
+  UINT weights = std::max(FvfBlendSlots(fvfA), FvfBlendSlots(fvfB));
   DWORD fvf = weights == 0 ? D3DFVF_XYZ : 2 * weights + 4;
   fvf |= (fvfA | fvfB) & (D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
-  UINT sets = std::max(fvfLayout(fvfA).numTexSets, fvfLayout(fvfB).numTexSets);
+  UINT sets = std::max(FvfLayoutOf(fvfA).numTexSets, FvfLayoutOf(fvfB).numTexSets);
   return fvf | sets << D3DFVF_TEXCOUNT_SHIFT;
 }
 
@@ -88,7 +88,7 @@ HRESULT MergeMeshes(ID3DXMesh* meshA, const DWORD* adjacencyA, ID3DXBuffer* mate
     b = cloneB.Get();
   }
   MeshLocks lockA(a), lockB(b);
-  if (FAILED(hr = lockA.lock(D3DLOCK_READONLY)) || FAILED(hr = lockB.lock(D3DLOCK_READONLY))) return hr;
+  if (FAILED(hr = lockA.Lock(D3DLOCK_READONLY)) || FAILED(hr = lockB.Lock(D3DLOCK_READONLY))) return hr;
   Ref<ID3DXBuffer> materials;
   if (ppMaterials && FAILED(hr = MergeMaterials(materialsA, countA, materialsB, countB, materials.Put())))
     return hr;
@@ -99,16 +99,16 @@ HRESULT MergeMeshes(ID3DXMesh* meshA, const DWORD* adjacencyA, ID3DXBuffer* mate
   if (ppAdjacency && FAILED(hr = D3DXCreateBuffer(DWORD(faces * 12), adjacency.Put()))) return hr;
   {
     MeshLocks out(merged.Get());
-    if (FAILED(hr = out.lock(0))) return hr;
+    if (FAILED(hr = out.Lock(0))) return hr;
     size_t cornersA = size_t(facesA) * 3, cornersB = size_t(facesB) * 3;
     if (options & D3DXMESH_32BIT) {
       DWORD* dst = reinterpret_cast<DWORD*>(out.indices);
-      copyIndices(reinterpret_cast<const DWORD*>(lockA.indices), dst, cornersA, vertsA, 0);
-      copyIndices(reinterpret_cast<const DWORD*>(lockB.indices), dst + cornersA, cornersB, vertsB, vertsA);
+      CopyIndices(reinterpret_cast<const DWORD*>(lockA.indices), dst, cornersA, vertsA, 0);
+      CopyIndices(reinterpret_cast<const DWORD*>(lockB.indices), dst + cornersA, cornersB, vertsB, vertsA);
     } else {
       WORD* dst = reinterpret_cast<WORD*>(out.indices);
-      copyIndices(reinterpret_cast<const WORD*>(lockA.indices), dst, cornersA, vertsA, 0);
-      copyIndices(reinterpret_cast<const WORD*>(lockB.indices), dst + cornersA, cornersB, vertsB, vertsA);
+      CopyIndices(reinterpret_cast<const WORD*>(lockA.indices), dst, cornersA, vertsA, 0);
+      CopyIndices(reinterpret_cast<const WORD*>(lockB.indices), dst + cornersA, cornersB, vertsB, vertsA);
     }
     std::copy(lockA.attributes, lockA.attributes + facesA, out.attributes);
     for (DWORD f = 0; f < facesB; ++f) out.attributes[facesA + f] = lockB.attributes[f] + countA;
@@ -118,8 +118,8 @@ HRESULT MergeMeshes(ID3DXMesh* meshA, const DWORD* adjacencyA, ID3DXBuffer* mate
   }
   if (adjacency.Get()) {
     DWORD* dst = static_cast<DWORD*>(adjacency->GetBufferPointer());
-    copyAdjacency(adjacencyA, dst, size_t(facesA) * 3, 0);
-    copyAdjacency(adjacencyB, dst + size_t(facesA) * 3, size_t(facesB) * 3, facesA);
+    CopyAdjacency(adjacencyA, dst, size_t(facesA) * 3, 0);
+    CopyAdjacency(adjacencyB, dst + size_t(facesA) * 3, size_t(facesB) * 3, facesA);
   }
   *ppMesh = merged.Detach();
   if (ppAdjacency) *ppAdjacency = adjacency.Detach();

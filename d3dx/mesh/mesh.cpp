@@ -4,11 +4,12 @@
 #include <new>
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 
 Mesh::Mesh(IDirect3DDevice8* dev, DWORD fvf_, DWORD options_, UINT indexSize_)
-    : indexSize(indexSize_), fvf(fvf_), options(options_), vertexSize(fvfLayout(fvf_).size) {
+    : indexSize(indexSize_), fvf(fvf_), options(options_), vertexSize(FvfLayoutOf(fvf_).size) {
   if (options & D3DXMESH_VB_SHARE) state |= MESHSTATE_SHARED_VB;
   if (options & D3DXMESH_IB_MANAGED) ibPool = D3DPOOL_MANAGED;
   if (options & D3DXMESH_IB_SYSTEMMEM) ibPool = D3DPOOL_SYSTEMMEM;
@@ -39,16 +40,16 @@ Mesh::~Mesh() {
   device->Release();
 }
 
-Mesh* newMesh(IDirect3DDevice8* device, DWORD fvf, DWORD options) {
+Mesh* NewMesh(IDirect3DDevice8* device, DWORD fvf, DWORD options) {
   if (options & D3DXMESH_32BIT) return new (std::nothrow) Mesh32(device, fvf, options);
   return new (std::nothrow) Mesh16(device, fvf, options);
 }
 
-Mesh* asMesh(ID3DXBaseMesh* mesh) {
+Mesh* AsMesh(ID3DXBaseMesh* mesh) {
   return dynamic_cast<Mesh*>(mesh);
 }
 
-HRESULT Mesh::QueryInterface(REFIID riid, void** ppv) {
+HRESULT Mesh::QueryInterface(REFIID riid, void** ppv) try {
   if (outer) return outer->QueryInterface(riid, ppv);
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
@@ -56,6 +57,8 @@ HRESULT Mesh::QueryInterface(REFIID riid, void** ppv) {
   *ppv = static_cast<ID3DXMesh*>(this);
   AddRef();
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 ULONG Mesh::AddRef() {
@@ -69,72 +72,92 @@ ULONG Mesh::Release() {
   return count;
 }
 
-HRESULT Mesh::GetDeclaration(DWORD Declaration[MAX_FVF_DECL_SIZE]) {
+HRESULT Mesh::GetDeclaration(DWORD Declaration[MAX_FVF_DECL_SIZE]) try {
   return D3DXDeclaratorFromFVF(fvf, Declaration);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::GetDevice(LPDIRECT3DDEVICE8* ppDevice) {
+HRESULT Mesh::GetDevice(LPDIRECT3DDEVICE8* ppDevice) try {
   if (!ppDevice) return D3DERR_INVALIDCALL;
   device->AddRef();
   *ppDevice = device;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::GetVertexBuffer(LPDIRECT3DVERTEXBUFFER8* ppVB) {
+HRESULT Mesh::GetVertexBuffer(LPDIRECT3DVERTEXBUFFER8* ppVB) try {
   if (!ppVB || !vertexBuffer) return D3DERR_INVALIDCALL;
   vertexBuffer->AddRef();
   *ppVB = vertexBuffer;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::GetIndexBuffer(LPDIRECT3DINDEXBUFFER8* ppIB) {
+HRESULT Mesh::GetIndexBuffer(LPDIRECT3DINDEXBUFFER8* ppIB) try {
   if (!ppIB || !indexBuffer) return D3DERR_INVALIDCALL;
   indexBuffer->AddRef();
   *ppIB = indexBuffer;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::LockVertexBuffer(DWORD Flags, BYTE** ppData) {
+HRESULT Mesh::LockVertexBuffer(DWORD Flags, BYTE** ppData) try {
   if (!vertexBuffer || !ppData) return D3DERR_INVALIDCALL;
   return vertexBuffer->Lock(0, 0, ppData, Flags | D3DLOCK_NOSYSLOCK);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::UnlockVertexBuffer() {
+HRESULT Mesh::UnlockVertexBuffer() try {
   return vertexBuffer ? vertexBuffer->Unlock() : D3DERR_INVALIDCALL;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::LockIndexBuffer(DWORD Flags, BYTE** ppData) {
+HRESULT Mesh::LockIndexBuffer(DWORD Flags, BYTE** ppData) try {
   if (!indexBuffer || !ppData) return D3DERR_INVALIDCALL;
   return indexBuffer->Lock(0, 0, ppData, Flags | D3DLOCK_NOSYSLOCK);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::UnlockIndexBuffer() {
+HRESULT Mesh::UnlockIndexBuffer() try {
   return indexBuffer ? indexBuffer->Unlock() : D3DERR_INVALIDCALL;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) {
-  if (pAttribTableSize) *pAttribTableSize = attributeTableSize();
+HRESULT Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) try {
+  if (pAttribTableSize) *pAttribTableSize = AttributeTableSize();
   if (pAttribTable && !attributeTable.empty())
     std::memcpy(pAttribTable, attributeTable.data(), attributeTable.size() * sizeof(D3DXATTRIBUTERANGE));
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-void Mesh::dropAttributeTable() {
+void Mesh::DropAttributeTable() {
   std::vector<D3DXATTRIBUTERANGE>().swap(attributeTable);
   state &= ~MESHSTATE_ATTRIBUTE_TABLE;
 }
 
-FaceOrder Mesh::faceOrder() const {
+FaceOrder Mesh::CurrentFaceOrder() const {
   FaceOrder order;
-  if (hasAttributeTable()) order.table = attributeTable.data(), order.tableSize = attributeTableSize();
+  if (HasAttributeTable()) order.table = attributeTable.data(), order.tableSize = AttributeTableSize();
   return order;
 }
 
-HRESULT Mesh::LockAttributeBuffer(DWORD Flags, DWORD** ppData) {
+HRESULT Mesh::LockAttributeBuffer(DWORD Flags, DWORD** ppData) try {
   if (!ppData) return D3DERR_INVALIDCALL;
-  if (!(Flags & D3DLOCK_READONLY)) dropAttributeTable();
+  if (!(Flags & D3DLOCK_READONLY)) DropAttributeTable();
   *ppData = attributeBuffer.data();
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT Mesh::UnlockAttributeBuffer() {
@@ -145,7 +168,7 @@ namespace {
 
 // A new buffer's bytes: the old buffer's first `keep` bytes, zeros after them.
 template <class Buffer>
-HRESULT fillNew(Buffer* fresh, Buffer* old, size_t keep, size_t total) {
+HRESULT FillNew(Buffer* fresh, Buffer* old, size_t keep, size_t total) {
   BYTE* dst = nullptr;
   HRESULT hr = fresh->Lock(0, 0, &dst, D3DLOCK_NOSYSLOCK);
   if (FAILED(hr)) return hr;
@@ -166,17 +189,17 @@ HRESULT fillNew(Buffer* fresh, Buffer* old, size_t keep, size_t total) {
 }  // namespace
 
 HRESULT Mesh::Resize(DWORD newFaces, DWORD newVertices) {
-  DWORD limit = wide() ? 0xFFFFFFFF : 0xFFFF;
+  DWORD limit = Wide() ? 0xFFFFFFFF : 0xFFFF;
   if (newFaces >= limit || newVertices >= limit) return D3DERR_INVALIDCALL;
   HRESULT hr;
   if (faceCapacity < newFaces) {
     size_t bytes;
     if (!CheckedMul(newFaces, 3 * indexSize, bytes) || bytes > UINT_MAX) return E_OUTOFMEMORY;
     Ref<IDirect3DIndexBuffer8> fresh;
-    hr = device->CreateIndexBuffer(UINT(bytes), ibUsage, wide() ? D3DFMT_INDEX32 : D3DFMT_INDEX16, ibPool,
+    hr = device->CreateIndexBuffer(UINT(bytes), ibUsage, Wide() ? D3DFMT_INDEX32 : D3DFMT_INDEX16, ibPool,
                                    fresh.Put());
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = fillNew(fresh.Get(), indexBuffer, size_t(numFaces) * 3 * indexSize, bytes))) return hr;
+    if (FAILED(hr = FillNew(fresh.Get(), indexBuffer, size_t(numFaces) * 3 * indexSize, bytes))) return hr;
     try {
       attributeBuffer.resize(newFaces, 0);
     } catch (const std::bad_alloc&) {
@@ -192,17 +215,17 @@ HRESULT Mesh::Resize(DWORD newFaces, DWORD newVertices) {
     Ref<IDirect3DVertexBuffer8> fresh;
     hr = device->CreateVertexBuffer(UINT(bytes), vbUsage, fvf, vbPool, fresh.Put());
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = fillNew(fresh.Get(), vertexBuffer, size_t(numVertices) * vertexSize, bytes))) return hr;
+    if (FAILED(hr = FillNew(fresh.Get(), vertexBuffer, size_t(numVertices) * vertexSize, bytes))) return hr;
     if (vertexBuffer) vertexBuffer->Release();
     vertexBuffer = fresh.Detach();
     vertexCapacity = newVertices;
   }
   numVertices = newVertices;
   numFaces = newFaces;
-  return queryDevice();
+  return QueryDevice();
 }
 
-HRESULT Mesh::readFaces(FaceList& out) {
+HRESULT Mesh::ReadFaces(FaceList& out) {
   const BYTE* data = lockedIndices;
   BYTE* locked = nullptr;
   if (!data) {
@@ -210,7 +233,7 @@ HRESULT Mesh::readFaces(FaceList& out) {
     if (FAILED(hr)) return hr;
     data = locked;
   }
-  expandFaces(data, wide(), numFaces, numVertices, out);
+  ExpandFaces(data, Wide(), numFaces, numVertices, out);
   if (locked) UnlockIndexBuffer();
   return D3D_OK;
 }
@@ -224,19 +247,19 @@ bool Mesh::Validate(const void* indices) {
     data = locked;
   }
   auto at = [&](size_t i) -> DWORD {
-    if (wide()) return reinterpret_cast<const DWORD*>(data)[i];
+    if (Wide()) return reinterpret_cast<const DWORD*>(data)[i];
     return reinterpret_cast<const WORD*>(data)[i];
   };
-  DWORD marker = wide() ? kUnused32 : kUnused16;
+  DWORD marker = Wide() ? kUnused32 : kUnused16;
   bool valid = true;
   for (DWORD f = 0; f < numFaces && valid; ++f)
     if (at(3 * size_t(f)) == marker && (at(3 * size_t(f) + 1) != marker || at(3 * size_t(f) + 2) != marker))
       valid = false;
   if (locked) UnlockIndexBuffer();
-  if (valid && hasAttributeTable()) {
+  if (valid && HasAttributeTable()) {
     for (const D3DXATTRIBUTERANGE& range : attributeTable) {
       FaceOrder one{&range, 1};
-      one.forEach(numFaces, [&](DWORD f) {
+      one.ForEach(numFaces, [&](DWORD f) {
         if (attributeBuffer[f] != range.AttribId) valid = false;
       });
     }
@@ -247,13 +270,13 @@ bool Mesh::Validate(const void* indices) {
 }  // namespace zentu
 
 HRESULT D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
-                          LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh) {
+                          LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh) try {
   if ((Options & 0xFFFE3000) || !pDevice || !ppMesh || FVF == 0 || (FVF & D3DFVF_RESERVED0) ||
       (FVF & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW || NumFaces == 0 || NumVertices == 0)
     return D3DERR_INVALIDCALL;
   *ppMesh = nullptr;
   if (!(Options & D3DXMESH_32BIT) && (NumFaces > 0xFFFF || NumVertices > 0xFFFF)) return D3DERR_INVALIDCALL;
-  zentu::Mesh* mesh = zentu::newMesh(pDevice, FVF, Options);
+  zentu::Mesh* mesh = zentu::NewMesh(pDevice, FVF, Options);
   if (!mesh) return E_OUTOFMEMORY;
   HRESULT hr = mesh->Resize(NumFaces, NumVertices);
   if (FAILED(hr)) {
@@ -262,4 +285,6 @@ HRESULT D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWOR
   }
   *ppMesh = mesh;
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }

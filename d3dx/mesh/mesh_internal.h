@@ -22,7 +22,7 @@ struct Vec3 {
 
 // Unit length through the library's own normalisation (so results match the math operations);
 // the zero vector, and one with no finite length, stays zero.
-inline Vec3 normalize(Vec3 v) {
+inline Vec3 Normalize(Vec3 v) {
   float length2 = v.x * v.x + v.y * v.y + v.z * v.z;
   if (!(length2 > 0)) return Vec3(0, 0, 0);
   D3DXVECTOR3 n(v.x, v.y, v.z);
@@ -48,10 +48,10 @@ struct FvfLayout {
   UINT numTexSets = 0;
 };
 
-FvfLayout fvfLayout(DWORD fvf);
-UINT fvfTexSetSize(DWORD fvf, UINT set);  // 4, 8, 12 or 16 bytes
-UINT fvfBlendSlots(DWORD fvf);            // 0 to 5
-bool fvfHasPosition(DWORD fvf);           // XYZ or one of the blend forms (not XYZRHW)
+FvfLayout FvfLayoutOf(DWORD fvf);
+UINT FvfTexSetSize(DWORD fvf, UINT set);  // 4, 8, 12 or 16 bytes
+UINT FvfBlendSlots(DWORD fvf);            // 0 to 5
+bool FvfHasPosition(DWORD fvf);           // XYZ or one of the blend forms (not XYZRHW)
 
 // Faces as 32-bit corner triples. Every face whose three indices are not all below the vertex
 // count (an unused face, a face partly marked unused, an index past the vertices) is stored as
@@ -61,12 +61,12 @@ struct FaceList {
   DWORD numFaces = 0;
   DWORD numVertices = 0;
 
-  bool used(DWORD face) const { return corners[3 * face] != kNone; }
-  const DWORD* face(DWORD f) const { return &corners[3 * f]; }
+  bool Used(DWORD face) const { return corners[3 * face] != kNone; }
+  const DWORD* Face(DWORD f) const { return &corners[3 * f]; }
 };
 
 // Reads `numFaces` faces of 16-bit (`wide` false) or 32-bit indices.
-void expandFaces(const void* indices, bool wide, DWORD numFaces, DWORD numVertices, FaceList& out);
+void ExpandFaces(const void* indices, bool wide, DWORD numFaces, DWORD numVertices, FaceList& out);
 
 // The order in which the adjacency algorithms visit faces: attribute-table order when the mesh has
 // a valid table, else index order. Ranges are clipped to the face count.
@@ -75,7 +75,7 @@ struct FaceOrder {
   DWORD tableSize = 0;
 
   template <class Visit>
-  void forEach(DWORD numFaces, Visit&& visit) const {
+  void ForEach(DWORD numFaces, Visit&& visit) const {
     if (!table) {
       for (DWORD f = 0; f < numFaces; ++f) visit(f);
       return;
@@ -90,7 +90,7 @@ struct FaceOrder {
 };
 
 // Vertex positions: the first three floats of each vertex. `stride` is at least 12 (meshes with
-// smaller vertices hand in a padded copy, see positionsOf).
+// smaller vertices hand in a padded copy, see PositionsOf).
 struct Positions {
   const BYTE* base = nullptr;
   size_t stride = 12;
@@ -103,37 +103,37 @@ struct Positions {
 };
 
 // Copies positions into `scratch` when vertices are smaller than one position (missing floats read 0).
-Positions positionsOf(const BYTE* vertices, UINT vertexSize, DWORD numVertices, std::vector<BYTE>& scratch);
+Positions PositionsOf(const BYTE* vertices, UINT vertexSize, DWORD numVertices, std::vector<BYTE>& scratch);
 
 // Point representatives from positions: epsilon 0 joins exactly equal positions (hashing), any other
 // epsilon joins positions closer than epsilon (a sweep along x). Vertices sharing a face are never joined.
-HRESULT pointRepsFromPositions(const FaceList& faces, Positions positions, float epsilon, DWORD* reps);
+HRESULT PointRepsFromPositions(const FaceList& faces, Positions positions, float epsilon, DWORD* reps);
 
 // Adjacency from point representatives (null: every vertex represents itself). Representatives at
 // or past the vertex count are refused with D3DERR_INVALIDCALL.
-HRESULT adjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Positions positions,
+HRESULT AdjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Positions positions,
                                const DWORD* reps, DWORD* adjacency);
 
 // Point representatives from adjacency by walking the fan of faces around each vertex. Adjacency
 // entries naming a face past the count, or an unused face, are taken as no neighbour.
-HRESULT pointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, const DWORD* adjacency,
+HRESULT PointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, const DWORD* adjacency,
                                DWORD* reps);
 
 constexpr DWORD kMaxFanWalk = 10000;
 
 // Live objects per class of this module, for the tests' leak checks (debug and test builds).
 enum class TalliedKind { Mesh, Buffer };
-long liveObjects(TalliedKind kind);
-void tallyObject(TalliedKind kind, int delta);
+long LiveObjects(TalliedKind kind);
+void TallyObject(TalliedKind kind, int delta);
 template <TalliedKind Kind>
 struct ObjectTally {
 #if ZENTU_OBJECT_ACCOUNTING
   ObjectTally() {
-    tallyObject(Kind, 1);
+    TallyObject(Kind, 1);
   }
   ObjectTally(const ObjectTally&) : ObjectTally() {}
   ~ObjectTally() {
-    tallyObject(Kind, -1);
+    TallyObject(Kind, -1);
   }
 #endif
 };
@@ -154,7 +154,7 @@ struct VertexCacheMemo {
   DWORD vendorId = 0, deviceId = 0;
   DWORD size = 0, magic = 0;
 };
-VertexCacheMemo& vertexCacheMemo();
+VertexCacheMemo& SharedVertexCacheMemo();
 
 // The mesh object, one implementation for both index widths; Mesh16 and Mesh32 only choose the width.
 class Mesh : public ID3DXMesh {
@@ -196,16 +196,16 @@ class Mesh : public ID3DXMesh {
   // the mesh and for its vertex cache.
   HRESULT Resize(DWORD newFaces, DWORD newVertices);
 
-  bool wide() const { return indexSize == 4; }
-  UINT attributeTableSize() const { return UINT(attributeTable.size()); }
-  bool hasAttributeTable() const { return (state & MESHSTATE_ATTRIBUTE_TABLE) != 0; }
-  void dropAttributeTable();
-  FaceOrder faceOrder() const;
+  bool Wide() const { return indexSize == 4; }
+  UINT AttributeTableSize() const { return UINT(attributeTable.size()); }
+  bool HasAttributeTable() const { return (state & MESHSTATE_ATTRIBUTE_TABLE) != 0; }
+  void DropAttributeTable();
+  FaceOrder CurrentFaceOrder() const;
   // The faces as a FaceList read from `indices` (null: locks the index buffer read-only meanwhile).
-  HRESULT readFaces(FaceList& out);
+  HRESULT ReadFaces(FaceList& out);
   // Resizes `clone` to this mesh's counts and copies the faces (indices converted to its width,
   // the unused marker kept), the attribute buffer and the attribute table.
-  HRESULT copyFacesTo(Mesh& clone);
+  HRESULT CopyFacesTo(Mesh& clone);
 
   const UINT indexSize;  // 2 or 4 bytes
   DWORD fvf;
@@ -237,8 +237,8 @@ class Mesh : public ID3DXMesh {
   virtual ~Mesh();
 
  private:
-  HRESULT queryDevice();
-  HRESULT drawSoftware(DWORD attribId);
+  HRESULT QueryDevice();
+  HRESULT DrawSoftware(DWORD attribId);
   [[maybe_unused]] ObjectTally<TalliedKind::Mesh> tally_;
 };
 
@@ -257,15 +257,15 @@ class Mesh32 final : public Mesh {
 class VertexConverter {
  public:
   VertexConverter(DWORD srcFvf, DWORD dstFvf);
-  void convert(const BYTE* from, BYTE* to) const;
-  UINT srcSize() const { return src_.size; }
-  UINT dstSize() const { return dst_.size; }
+  void Convert(const BYTE* from, BYTE* to) const;
+  UINT SrcSize() const { return src_.size; }
+  UINT DstSize() const { return dst_.size; }
 
  private:
   struct Copy {
     UINT src, dst, size;
   };
-  void copy(UINT src, UINT dst, UINT size) { copies_.push_back({src, dst, size}); }
+  void AddCopy(UINT src, UINT dst, UINT size) { copies_.push_back({src, dst, size}); }
 
   FvfLayout src_, dst_;
   std::vector<Copy> copies_;
@@ -274,9 +274,9 @@ class VertexConverter {
 };
 
 // A Mesh32 with D3DXMESH_32BIT in `options`, else a Mesh16; null when memory runs out.
-Mesh* newMesh(IDirect3DDevice8* device, DWORD fvf, DWORD options);
+Mesh* NewMesh(IDirect3DDevice8* device, DWORD fvf, DWORD options);
 
 // Our mesh behind an interface pointer, or null for a mesh of another implementation.
-Mesh* asMesh(ID3DXBaseMesh* mesh);
+Mesh* AsMesh(ID3DXBaseMesh* mesh);
 
 }  // namespace zentu

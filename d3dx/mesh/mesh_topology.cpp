@@ -1,6 +1,7 @@
 // The mesh's adjacency operations: they read the locked buffers into the views of this module and
 // run the array algorithms of adjacency.cpp and point_reps.cpp.
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
@@ -12,7 +13,7 @@ class ReadLock {
   ~ReadLock() {
     if (SUCCEEDED(hr_)) mesh_.UnlockVertexBuffer();
   }
-  HRESULT result() const { return hr_; }
+  HRESULT Result() const { return hr_; }
   const BYTE* data() const { return data_; }
 
  private:
@@ -23,41 +24,45 @@ class ReadLock {
 
 }  // namespace
 
-HRESULT Mesh::GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) {
+HRESULT Mesh::GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) try {
   if (!pAdjacency || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
   try {
     FaceList faces;
-    HRESULT hr = readFaces(faces);
+    HRESULT hr = ReadFaces(faces);
     if (FAILED(hr)) return hr;
     ReadLock vertices(*this);
-    if (FAILED(vertices.result())) return vertices.result();
+    if (FAILED(vertices.Result())) return vertices.Result();
     std::vector<BYTE> scratch;
-    Positions positions = positionsOf(vertices.data(), vertexSize, numVertices, scratch);
+    Positions positions = PositionsOf(vertices.data(), vertexSize, numVertices, scratch);
     std::vector<DWORD> reps(numVertices);
-    if (FAILED(hr = pointRepsFromPositions(faces, positions, Epsilon, reps.data()))) return hr;
-    return adjacencyFromPointReps(faces, faceOrder(), positions, reps.data(), pAdjacency);
+    if (FAILED(hr = PointRepsFromPositions(faces, positions, Epsilon, reps.data()))) return hr;
+    return AdjacencyFromPointReps(faces, CurrentFaceOrder(), positions, reps.data(), pAdjacency);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::ConvertPointRepsToAdjacency(const DWORD* pPRep, DWORD* pAdjacency) {
+HRESULT Mesh::ConvertPointRepsToAdjacency(const DWORD* pPRep, DWORD* pAdjacency) try {
   if (!pAdjacency || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
   try {
     FaceList faces;
-    HRESULT hr = readFaces(faces);
+    HRESULT hr = ReadFaces(faces);
     if (FAILED(hr)) return hr;
     ReadLock vertices(*this);
-    if (FAILED(vertices.result())) return vertices.result();
+    if (FAILED(vertices.Result())) return vertices.Result();
     std::vector<BYTE> scratch;
-    Positions positions = positionsOf(vertices.data(), vertexSize, numVertices, scratch);
-    return adjacencyFromPointReps(faces, faceOrder(), positions, pPRep, pAdjacency);
+    Positions positions = PositionsOf(vertices.data(), vertexSize, numVertices, scratch);
+    return AdjacencyFromPointReps(faces, CurrentFaceOrder(), positions, pPRep, pAdjacency);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT Mesh::ConvertAdjacencyToPointReps(const DWORD* pAdjacency, DWORD* pPRep) {
+HRESULT Mesh::ConvertAdjacencyToPointReps(const DWORD* pAdjacency, DWORD* pPRep) try {
   if (!pAdjacency || !pPRep || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
   BYTE* indices = nullptr;
   HRESULT hr = LockIndexBuffer(D3DLOCK_READONLY, &indices);
@@ -65,14 +70,16 @@ HRESULT Mesh::ConvertAdjacencyToPointReps(const DWORD* pAdjacency, DWORD* pPRep)
   lockedIndices = indices;
   try {
     FaceList faces;
-    expandFaces(indices, wide(), numFaces, numVertices, faces);
-    hr = pointRepsFromAdjacency(faces, faceOrder(), pAdjacency, pPRep);
+    ExpandFaces(indices, Wide(), numFaces, numVertices, faces);
+    hr = PointRepsFromAdjacency(faces, CurrentFaceOrder(), pAdjacency, pPRep);
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }
   lockedIndices = nullptr;
   UnlockIndexBuffer();
   return hr;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 }  // namespace zentu

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "d3dx/mesh/optimize_internal.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
@@ -28,7 +29,7 @@ HRESULT RunLocked(Mesh& mesh, const OptimizeRequest& request) {
 
 // The result's faces, attributes and table are the source's; its vertices are built by the pipeline.
 HRESULT Mesh::Optimize(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacencyOut, DWORD* pFaceRemap,
-                       LPD3DXBUFFER* ppVertexRemap, LPD3DXMESH* ppOptMesh) {
+                       LPD3DXBUFFER* ppVertexRemap, LPD3DXMESH* ppOptMesh) try {
   if ((Flags & kOptimizeRefused) || (Flags & (D3DXMESH_32BIT | D3DXMESH_IB_WRITEONLY)) ||
       (options & (D3DXMESH_IB_WRITEONLY | D3DXMESH_VB_WRITEONLY)) || !ppOptMesh)
     return D3DERR_INVALIDCALL;
@@ -37,7 +38,7 @@ HRESULT Mesh::Optimize(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacency
       (Flags & kResultOptions)
           ? (Flags & kResultOptions) | (Flags & D3DXMESH_VB_SHARE) | (options & D3DXMESH_32BIT)
           : (options & ~DWORD(D3DXMESH_VB_SHARE)) | (Flags & D3DXMESH_VB_SHARE);
-  Ref<Mesh> result(newMesh(device, fvf, resultOptions));
+  Ref<Mesh> result(NewMesh(device, fvf, resultOptions));
   if (!result) return E_OUTOFMEMORY;
   HRESULT hr = result->Resize(numFaces, share ? numVertices : 0);
   if (FAILED(hr)) return hr;
@@ -84,10 +85,12 @@ HRESULT Mesh::Optimize(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacency
   if (share) state |= MESHSTATE_SHARED_VB;
   *ppOptMesh = result.Detach();
   return D3D_OK;
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT Mesh::OptimizeInplace(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacencyOut, DWORD* pFaceRemap,
-                              LPD3DXBUFFER* ppVertexRemap) {
+                              LPD3DXBUFFER* ppVertexRemap) try {
   if ((Flags & kInplaceRefused) || (options & (D3DXMESH_IB_WRITEONLY | D3DXMESH_VB_WRITEONLY)))
     return D3DERR_INVALIDCALL;
   OptimizeRequest request;
@@ -100,6 +103,8 @@ HRESULT Mesh::OptimizeInplace(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAd
   request.sourceFvf = fvf;
   request.ownVertices = true;
   return RunLocked(*this, request);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 }  // namespace zentu

@@ -130,7 +130,7 @@ HRESULT Pipeline<Index>::Run() {
 // moves and a rollback need.
 template <class Index>
 HRESULT Pipeline<Index>::Prepare() {
-  const std::vector<D3DXATTRIBUTERANGE>* table = m_.hasAttributeTable() ? &m_.attributeTable : nullptr;
+  const std::vector<D3DXATTRIBUTERANGE>* table = m_.HasAttributeTable() ? &m_.attributeTable : nullptr;
   HRESULT hr = PlanSort(indices_, m_.attributeBuffer.data(), numFaces_, numVertices_, table,
                         (flags_ & D3DXMESHOPT_ATTRSORT) != 0, IgnoreVerts(), plan_);
   if (hr == D3DXERR_CANNOTATTRSORT) {
@@ -143,7 +143,7 @@ HRESULT Pipeline<Index>::Prepare() {
   }
   if (FAILED(hr)) return hr;
   // A 16-bit index cannot name the marker's slot or beyond.
-  if (plan_.slots < numVertices_ || (!m_.wide() && plan_.slots >= 0xFFFF)) return D3DERR_INVALIDCALL;
+  if (plan_.slots < numVertices_ || (!m_.Wide() && plan_.slots >= 0xFFFF)) return D3DERR_INVALIDCALL;
 
   faceOld_.resize(numFaces_);
   for (DWORD f = 0; f < numFaces_; ++f) faceOld_[plan_.faceNew[f]] = f;
@@ -233,7 +233,7 @@ void Pipeline<Index>::Apply() {
     m_.state |= MESHSTATE_ATTRIBUTE_TABLE;
   } else if (plan_.keptFaces != numFaces_ || plan_.keptVertices != numVertices_) {
     // Faces or vertices dropped: the old ranges no longer hold.
-    m_.dropAttributeTable();
+    m_.DropAttributeTable();
   }
 }
 
@@ -304,7 +304,7 @@ HRESULT Pipeline<Index>::WriteVertices() {
   if (req_.sourceFvf != m_.fvf) converter.emplace(req_.sourceFvf, m_.fvf);
   std::vector<BYTE> snapshot;
   BYTE* source = nullptr;
-  UINT sourceSize = fvfLayout(req_.sourceFvf).size;
+  UINT sourceSize = FvfLayoutOf(req_.sourceFvf).size;
   IDirect3DVertexBuffer8* sourceBuffer = nullptr;  // locked while the vertices are copied
   Ref<IDirect3DVertexBuffer8> replaced;            // the own buffer the resize replaces, read after it
   if (req_.ownVertices) {
@@ -342,7 +342,7 @@ HRESULT Pipeline<Index>::WriteVertices() {
     if (from == kNone || !source) {
       std::memset(to, 0, size);
     } else if (converter) {
-      converter->convert(source + size_t(from) * sourceSize, to);
+      converter->Convert(source + size_t(from) * sourceSize, to);
     } else {
       std::memcpy(to, source + size_t(from) * sourceSize, size);
     }
@@ -399,7 +399,7 @@ void Pipeline<Index>::Outputs() {
 }  // namespace
 
 HRESULT RunOptimize(Mesh& mesh, const OptimizeRequest& request) {
-  if (mesh.wide()) return Pipeline<DWORD>(mesh, request).Run();
+  if (mesh.Wide()) return Pipeline<DWORD>(mesh, request).Run();
   return Pipeline<WORD>(mesh, request).Run();
 }
 

@@ -7,13 +7,13 @@
 
 namespace zentu {
 
-HRESULT pointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, const DWORD* adjacency,
+HRESULT PointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, const DWORD* adjacency,
                                DWORD* reps) {
   DWORD numFaces = faces.numFaces, numVertices = faces.numVertices;
   std::fill(reps, reps + numVertices, kNone);
   auto neighbour = [&](DWORD f, DWORD edge) {
     DWORD g = adjacency[3 * f + edge];
-    return g < numFaces && faces.used(g) ? g : kNone;
+    return g < numFaces && faces.Used(g) ? g : kNone;
   };
   // The edge of `g` that leads back to `from`, or kNone.
   auto edgeBack = [&](DWORD g, DWORD from) {
@@ -23,10 +23,10 @@ HRESULT pointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, co
   };
 
   HRESULT hr = D3D_OK;
-  order.forEach(numFaces, [&](DWORD start) {
-    if (FAILED(hr) || !faces.used(start)) return;
+  order.ForEach(numFaces, [&](DWORD start) {
+    if (FAILED(hr) || !faces.Used(start)) return;
     for (DWORD corner = 0; corner < 3; ++corner) {
-      DWORD v = faces.face(start)[corner];
+      DWORD v = faces.Face(start)[corner];
       if (reps[v] != kNone) continue;
       reps[v] = v;
       DWORD walked = 1;
@@ -46,7 +46,7 @@ HRESULT pointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, co
           return;
         }
         at = (back + 1) % 3;
-        reps[faces.face(g)[at]] = v;
+        reps[faces.Face(g)[at]] = v;
         face = g;
       }
       if (closed) continue;
@@ -61,7 +61,7 @@ HRESULT pointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, co
           return;
         }
         at = back;
-        reps[faces.face(g)[at]] = v;
+        reps[faces.Face(g)[at]] = v;
         face = g;
       }
     }

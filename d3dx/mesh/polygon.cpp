@@ -1,10 +1,11 @@
 // The regular polygon: a fan from its centre to its corners, in the z = 0 plane facing +z.
 #include "d3dx/mesh/shape.h"
+#include "platform/system/no_throw.h"
 
 using namespace zentu;
 
 HRESULT D3DXCreatePolygon(LPDIRECT3DDEVICE8 pDevice, FLOAT Length, UINT Sides, LPD3DXMESH* ppMesh,
-                          LPD3DXBUFFER* ppAdjacency) {
+                          LPD3DXBUFFER* ppAdjacency) try {
   if (!pDevice || !ppMesh || !ValidSize(Length) || Sides < 3) return D3DERR_INVALIDCALL;
   return BuildShape(pDevice, ppMesh, ppAdjacency, [&](Shape& shape) {
     const float radius = Length / (2 * std::sin(kShapePi / float(Sides)));
@@ -15,4 +16,6 @@ HRESULT D3DXCreatePolygon(LPDIRECT3DDEVICE8 pDevice, FLOAT Length, UINT Sides, L
     }
     for (UINT i = 0; i < Sides; ++i) shape.Triangle(centre, 1 + i, 1 + (i + 1) % Sides);
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }

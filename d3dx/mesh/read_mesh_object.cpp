@@ -23,16 +23,16 @@ struct Block {
   const BYTE* bytes = nullptr;
   size_t size = 0;
 
-  bool has(size_t offset, size_t count, size_t width) const {
+  bool Has(size_t offset, size_t count, size_t width) const {
     size_t n = 0, end = 0;
     return CheckedMul(count, width, n) && CheckedAdd(offset, n, end) && end <= size;
   }
-  DWORD dword(size_t offset) const {
+  DWORD Dword(size_t offset) const {
     DWORD v;
     std::memcpy(&v, bytes + offset, 4);
     return v;
   }
-  float real(size_t offset) const {
+  float Real(size_t offset) const {
     float v;
     std::memcpy(&v, bytes + offset, 4);
     return v;
@@ -40,18 +40,18 @@ struct Block {
   const BYTE* end() const { return bytes + size; }
 };
 
-DWORD load32(const BYTE* p) {
+DWORD Load32(const BYTE* p) {
   DWORD v;
   std::memcpy(&v, p, 4);
   return v;
 }
 
 // Whether `count` DWORDs lie between p and end.
-bool dwordsFit(const BYTE* p, const BYTE* end, size_t count) {
+bool DwordsFit(const BYTE* p, const BYTE* end, size_t count) {
   return size_t(end - p) / 4 >= count;
 }
 
-HRESULT blockOf(IDirectXFileData* object, Block& block) {
+HRESULT BlockOf(IDirectXFileData* object, Block& block) {
   DWORD size = 0;
   void* data = nullptr;
   HRESULT hr = object->GetData(nullptr, &size, &data);
@@ -82,7 +82,7 @@ class NumericLocaleC {
 
 // A child of a data object as a data object: directly, or (when `followReferences`) through a
 // resolved reference. `skip` is set for a child of another kind when references are not followed.
-HRESULT childAsData(IDirectXFileObject* child, bool followReferences, Ref<IDirectXFileData>& out,
+HRESULT ChildAsData(IDirectXFileObject* child, bool followReferences, Ref<IDirectXFileData>& out,
                     bool& skip) {
   skip = false;
   HRESULT hr = child->QueryInterface(IID_IDirectXFileData, reinterpret_cast<void**>(out.Put()));
@@ -97,9 +97,9 @@ HRESULT childAsData(IDirectXFileObject* child, bool followReferences, Ref<IDirec
   return reference->Resolve(out.Put());
 }
 
-// Calls `visit` with each child of `object` taken as data (see childAsData), in file order.
+// Calls `visit` with each child of `object` taken as data (see ChildAsData), in file order.
 template <class Visit>
-HRESULT forEachChild(IDirectXFileData* object, bool followReferences, Visit&& visit) {
+HRESULT ForEachChild(IDirectXFileData* object, bool followReferences, Visit&& visit) {
   for (;;) {
     Ref<IDirectXFileObject> child;
     HRESULT hr = object->GetNextObject(child.Put());
@@ -107,7 +107,7 @@ HRESULT forEachChild(IDirectXFileData* object, bool followReferences, Visit&& vi
     if (FAILED(hr)) return hr;
     Ref<IDirectXFileData> data;
     bool skip = false;
-    hr = childAsData(child.Get(), followReferences, data, skip);
+    hr = ChildAsData(child.Get(), followReferences, data, skip);
     if (FAILED(hr)) return hr;
     if (skip) continue;
     hr = visit(data.Get());
@@ -135,17 +135,17 @@ struct MeshRead {
 
 // The Mesh block: vertices and polygons, triangulated in one pass that checks each polygon's count
 // against the bytes left before reading it.
-HRESULT readGeometry(const Block& b, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD nV = b.dword(0);
+HRESULT ReadGeometry(const Block& b, MeshRead& m) {
+  if (!b.Has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  DWORD nV = b.Dword(0);
   if (nV == 0) return D3DXERR_LOADEDMESHASNODATA;
   size_t at = 0;
-  if (!b.has(4, nV, 12) || !CheckedAdd(4, size_t(nV) * 12, at) || !b.has(at, 1, 4))
+  if (!b.Has(4, nV, 12) || !CheckedAdd(4, size_t(nV) * 12, at) || !b.Has(at, 1, 4))
     return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD nF = b.dword(at);
+  DWORD nF = b.Dword(at);
   if (nF == 0) return D3DXERR_LOADEDMESHASNODATA;
   at += 4;
-  if (!b.has(at, nF, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  if (!b.Has(at, nF, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
 
   m.faceFirstTriangle.resize(size_t(nF) + 1);
   m.faceCorners.resize(nF);
@@ -156,17 +156,17 @@ HRESULT readGeometry(const Block& b, MeshRead& m) {
   const BYTE* p = b.bytes + at;
   const BYTE* end = b.end();
   for (DWORD f = 0; f < nF; ++f) {
-    if (!dwordsFit(p, end, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-    DWORD n = load32(p);
+    if (!DwordsFit(p, end, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+    DWORD n = Load32(p);
     if (n < 3) return Refuse(E_FAIL, Refusal::MeshFaceUnderThreeCorners);
-    if (!dwordsFit(p + 4, end, n)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+    if (!DwordsFit(p + 4, end, n)) return Refuse(E_FAIL, Refusal::MeshTruncated);
     cornersAt[f] = DWORD(p - b.bytes);
     firstTriangle[f] = DWORD(faces.size());
     const BYTE* index = p + 4;
-    DWORD first = load32(index), previous = load32(index + 4);
+    DWORD first = Load32(index), previous = Load32(index + 4);
     if (first >= nV || previous >= nV) return Refuse(E_FAIL, Refusal::MeshFaceIndexPastVertices);
     for (DWORD k = 2; k < n; ++k) {
-      DWORD next = load32(index + 4 * size_t(k));
+      DWORD next = Load32(index + 4 * size_t(k));
       if (next >= nV) return Refuse(E_FAIL, Refusal::MeshFaceIndexPastVertices);
       LoadFace& face = faces.emplace_back();
       face.indices[0] = first, face.indices[1] = previous, face.indices[2] = next;
@@ -179,43 +179,43 @@ HRESULT readGeometry(const Block& b, MeshRead& m) {
   firstTriangle[nF] = DWORD(faces.size());
   m.numFileVertices = nV;
   m.numFileFaces = nF;
-  m.vertices = makeLoadVertices(nV, b.bytes + 4);
+  m.vertices = MakeLoadVertices(nV, b.bytes + 4);
   return D3D_OK;
 }
 
-HRESULT readTexCoords(const Block& b, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD n = b.dword(0);
+HRESULT ReadTexCoords(const Block& b, MeshRead& m) {
+  if (!b.Has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  DWORD n = b.Dword(0);
   if (n != m.numFileVertices) return Refuse(E_FAIL, Refusal::MeshChildCountMismatch);
-  if (!b.has(4, n, 8)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  if (!b.Has(4, n, 8)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   for (DWORD i = 0; i < n; ++i) std::memcpy(m.vertices[i].texCoord, b.bytes + 4 + size_t(i) * 8, 8);
   m.hasTexCoords = true;
   return D3D_OK;
 }
 
 // A colour component as the 8 bits the mesh will hold, kept as a float.
-float quantize(float c) {
+float Quantize(float c) {
   if (c >= 1) return 1;
   if (!(c > 0)) return 0;
   return float(int(c * 255 + 0.5f)) / 255;
 }
 
-HRESULT readColors(const Block& b, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD n = b.dword(0);
-  if (!b.has(4, n, 20)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+HRESULT ReadColors(const Block& b, MeshRead& m) {
+  if (!b.Has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  DWORD n = b.Dword(0);
+  if (!b.Has(4, n, 20)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   for (DWORD i = 0; i < n; ++i) {
     size_t entry = 4 + size_t(i) * 20;
-    DWORD index = b.dword(entry);
+    DWORD index = b.Dword(entry);
     if (index >= m.numFileVertices) return Refuse(E_FAIL, Refusal::MeshColorIndexPastVertices);
-    for (int c = 0; c < 4; ++c) m.vertices[index].color[c] = quantize(b.real(entry + 4 + 4 * size_t(c)));
+    for (int c = 0; c < 4; ++c) m.vertices[index].color[c] = Quantize(b.Real(entry + 4 + 4 * size_t(c)));
   }
   m.hasColors = true;
   return D3D_OK;
 }
 
 // Fields are written in place: a record built aside and copied in costs a stalled copy per corner.
-void addCorner(std::vector<LoadCorner>& corners, DWORD vertex, DWORD triangle, const BYTE* normal) {
+void AddCorner(std::vector<LoadCorner>& corners, DWORD vertex, DWORD triangle, const BYTE* normal) {
   LoadCorner& c = corners.emplace_back();
   c.vertex = vertex;
   c.face = triangle;
@@ -223,13 +223,13 @@ void addCorner(std::vector<LoadCorner>& corners, DWORD vertex, DWORD triangle, c
   c.flags = kCornerHasNormal;
 }
 
-HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD nNormals = b.dword(0);
+HRESULT ReadNormals(const Block& b, const Block& mesh, MeshRead& m) {
+  if (!b.Has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  DWORD nNormals = b.Dword(0);
   size_t at = 0;
-  if (!b.has(4, nNormals, 12) || !CheckedAdd(4, size_t(nNormals) * 12, at) || !b.has(at, 1, 4))
+  if (!b.Has(4, nNormals, 12) || !CheckedAdd(4, size_t(nNormals) * 12, at) || !b.Has(at, 1, 4))
     return Refuse(E_FAIL, Refusal::MeshTruncated);
-  if (b.dword(at) != m.numFileFaces) return Refuse(E_FAIL, Refusal::MeshChildCountMismatch);
+  if (b.Dword(at) != m.numFileFaces) return Refuse(E_FAIL, Refusal::MeshChildCountMismatch);
   const BYTE* normals = b.bytes + 4;
   const BYTE* p = b.bytes + at + 4;
   const BYTE* end = b.end();
@@ -239,24 +239,24 @@ HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
   const DWORD* cornersAt = m.faceCorners.data();
   const DWORD* firstTriangle = m.faceFirstTriangle.data();
   for (DWORD f = 0; f < m.numFileFaces; ++f) {
-    if (!dwordsFit(p, end, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-    DWORD n = load32(p);
+    if (!DwordsFit(p, end, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+    DWORD n = Load32(p);
     const BYTE* meshFace = mesh.bytes + cornersAt[f];
-    if (n < 3 || n != load32(meshFace)) return Refuse(E_FAIL, Refusal::MeshNormalFaceMismatch);
-    if (!dwordsFit(p + 4, end, n)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+    if (n < 3 || n != Load32(meshFace)) return Refuse(E_FAIL, Refusal::MeshNormalFaceMismatch);
+    if (!DwordsFit(p + 4, end, n)) return Refuse(E_FAIL, Refusal::MeshTruncated);
     const BYTE* normalIndex = p + 4;
     const BYTE* vertexIndex = meshFace + 4;
     for (DWORD j = 0; j < n; ++j)
-      if (load32(normalIndex + 4 * size_t(j)) >= nNormals)
+      if (Load32(normalIndex + 4 * size_t(j)) >= nNormals)
         return Refuse(E_FAIL, Refusal::MeshNormalIndexPastNormals);
-    auto normalOf = [&](DWORD j) { return normals + size_t(load32(normalIndex + 4 * size_t(j))) * 12; };
+    auto normalOf = [&](DWORD j) { return normals + size_t(Load32(normalIndex + 4 * size_t(j))) * 12; };
     // Fans around the first corner, as the polygon was triangulated.
-    DWORD first = load32(vertexIndex), triangle = firstTriangle[f];
+    DWORD first = Load32(vertexIndex), triangle = firstTriangle[f];
     const BYTE* firstNormal = normalOf(0);
     for (DWORD k = 1; k + 1 < n; ++k, ++triangle) {
-      addCorner(corners, first, triangle, firstNormal);
-      addCorner(corners, load32(vertexIndex + 4 * size_t(k)), triangle, normalOf(k));
-      addCorner(corners, load32(vertexIndex + 4 * size_t(k) + 4), triangle, normalOf(k + 1));
+      AddCorner(corners, first, triangle, firstNormal);
+      AddCorner(corners, Load32(vertexIndex + 4 * size_t(k)), triangle, normalOf(k));
+      AddCorner(corners, Load32(vertexIndex + 4 * size_t(k) + 4), triangle, normalOf(k + 1));
     }
     p = normalIndex + 4 * size_t(n);
   }
@@ -265,17 +265,17 @@ HRESULT readNormals(const Block& b, const Block& mesh, MeshRead& m) {
   return D3D_OK;
 }
 
-HRESULT readDuplication(const Block& b, MeshRead& m) {
-  if (!b.has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD nIndices = b.dword(0), nOriginal = b.dword(4);
+HRESULT ReadDuplication(const Block& b, MeshRead& m) {
+  if (!b.Has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  DWORD nIndices = b.Dword(0), nOriginal = b.Dword(4);
   if (nIndices != m.numFileVertices || nOriginal > nIndices)
     return Refuse(D3DERR_INVALIDCALL, Refusal::MeshChildCountMismatch);
-  if (!b.has(8, nIndices, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  if (!b.Has(8, nIndices, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   std::vector<LoadVertex>& v = m.vertices;
   // A later object replaces the rings of an earlier one.
   for (DWORD i = 0; i < nIndices; ++i) v[i].baseVertex = v[i].next = i;
   for (DWORD i = 0; i < nIndices; ++i) {
-    DWORD base = b.dword(8 + 4 * size_t(i));
+    DWORD base = b.Dword(8 + 4 * size_t(i));
     if (base >= nIndices) return Refuse(E_FAIL, Refusal::MeshDuplicateIndexPastVertices);
     v[i].baseVertex = base;
     if (base != i) {
@@ -290,23 +290,23 @@ HRESULT readDuplication(const Block& b, MeshRead& m) {
   return D3D_OK;
 }
 
-HRESULT readAdjacency(const Block& b, MeshRead& m) {
-  if (!b.has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD n = b.dword(0);
+HRESULT ReadAdjacency(const Block& b, MeshRead& m) {
+  if (!b.Has(0, 1, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  DWORD n = b.Dword(0);
   if (size_t(n) != 3 * m.faces.size()) return Refuse(D3DERR_INVALIDCALL, Refusal::MeshChildCountMismatch);
-  if (!b.has(4, n, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  if (!b.Has(4, n, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   m.adjacency.resize(n);
   if (n) std::memcpy(m.adjacency.data(), b.bytes + 4, size_t(n) * 4);
   m.hasAdjacency = true;
   return D3D_OK;
 }
 
-HRESULT readFvfData(const Block& b, MeshRead& m) {
-  if (!b.has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD nDWords = b.dword(4);
-  if (!b.has(8, nDWords, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+HRESULT ReadFvfData(const Block& b, MeshRead& m) {
+  if (!b.Has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  DWORD nDWords = b.Dword(4);
+  if (!b.Has(8, nDWords, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   m.fvfData = FvfDataRecord();
-  m.fvfData.fvf = b.dword(0);
+  m.fvfData.fvf = b.Dword(0);
   m.fvfData.bytesPerVertex = UINT(size_t(nDWords) * 4 / m.numFileVertices);
   m.fvfData.data.resize(nDWords);
   if (nDWords) std::memcpy(m.fvfData.data.data(), b.bytes + 8, size_t(nDWords) * 4);
@@ -317,32 +317,32 @@ HRESULT readFvfData(const Block& b, MeshRead& m) {
 constexpr size_t kMaterialBytes = 44;  // ColorRGBA, power, ColorRGB specular, ColorRGB emissive
 
 // One material child: its colours and the name of its texture (a later name replaces an earlier one).
-HRESULT readMaterial(IDirectXFileData* object, D3DXMATERIAL& material, std::string& textureName,
+HRESULT ReadMaterial(IDirectXFileData* object, D3DXMATERIAL& material, std::string& textureName,
                      char& hasTextureName) {
   const GUID* type = nullptr;
   HRESULT hr = object->GetType(&type);
   if (FAILED(hr)) return hr;
   Block b;
-  hr = blockOf(object, b);
+  hr = BlockOf(object, b);
   if (FAILED(hr)) return hr;
   // A reference may name an object of any type; only a Material can be read as one.
   if (!type || *type != TID_D3DRMMaterial) return Refuse(E_FAIL, Refusal::MeshMaterialNotAMaterial);
-  if (!b.has(0, kMaterialBytes, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  if (!b.Has(0, kMaterialBytes, 1)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   D3DMATERIAL8& mat = material.MatD3D;
-  mat.Diffuse = {b.real(0), b.real(4), b.real(8), b.real(12)};
-  mat.Power = b.real(16);
-  mat.Specular = {b.real(20), b.real(24), b.real(28), 1};
-  mat.Emissive = {b.real(32), b.real(36), b.real(40), 1};
+  mat.Diffuse = {b.Real(0), b.Real(4), b.Real(8), b.Real(12)};
+  mat.Power = b.Real(16);
+  mat.Specular = {b.Real(20), b.Real(24), b.Real(28), 1};
+  mat.Emissive = {b.Real(32), b.Real(36), b.Real(40), 1};
   mat.Ambient = {0, 0, 0, 1};
-  return forEachChild(object, true, [&](IDirectXFileData* child) -> HRESULT {
+  return ForEachChild(object, true, [&](IDirectXFileData* child) -> HRESULT {
     const GUID* childType = nullptr;
     HRESULT childHr = child->GetType(&childType);
     if (FAILED(childHr)) return childHr;
     if (!childType || *childType != TID_D3DRMTextureFilename) return D3D_OK;
     Block name;
-    childHr = blockOf(child, name);
+    childHr = BlockOf(child, name);
     if (FAILED(childHr)) return childHr;
-    if (!name.has(0, 1, sizeof(const char*))) return Refuse(E_FAIL, Refusal::MeshTruncated);
+    if (!name.Has(0, 1, sizeof(const char*))) return Refuse(E_FAIL, Refusal::MeshTruncated);
     const char* text = nullptr;
     std::memcpy(&text, name.bytes, sizeof text);
     hasTextureName = text != nullptr;
@@ -351,20 +351,20 @@ HRESULT readMaterial(IDirectXFileData* object, D3DXMATERIAL& material, std::stri
   });
 }
 
-HRESULT readMaterialList(IDirectXFileData* object, const Block& b, MeshRead& m) {
-  if (!b.has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
-  DWORD nMaterials = b.dword(0), nFaceIndexes = b.dword(4);
+HRESULT ReadMaterialList(IDirectXFileData* object, const Block& b, MeshRead& m) {
+  if (!b.Has(0, 2, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  DWORD nMaterials = b.Dword(0), nFaceIndexes = b.Dword(4);
   if (nMaterials == 0) return D3D_OK;
   // More face indexes than faces cannot be meant for this mesh.
   if (nFaceIndexes > m.numFileFaces)
     return Refuse(D3DXERR_INVALIDDATA, Refusal::MeshMaterialListTooManyFaces);
-  if (!b.has(8, nFaceIndexes, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
+  if (!b.Has(8, nFaceIndexes, 4)) return Refuse(E_FAIL, Refusal::MeshTruncated);
   const BYTE* faceMaterial = b.bytes + 8;
   const DWORD* firstTriangle = m.faceFirstTriangle.data();
   LoadFace* faces = m.faces.data();
   // The attribute is set in the same pass: should the list's materials fail, the whole mesh does.
   for (DWORD f = 0; f < m.numFileFaces; ++f) {
-    DWORD material = f < nFaceIndexes ? load32(faceMaterial + 4 * size_t(f)) : 0;
+    DWORD material = f < nFaceIndexes ? Load32(faceMaterial + 4 * size_t(f)) : 0;
     if (material >= nMaterials) return Refuse(E_FAIL, Refusal::MeshMaterialIndexPastMaterials);
     for (DWORD t = firstTriangle[f]; t < firstTriangle[f + 1]; ++t) {
       faces[t].materialIndex = faces[t].attribId = material;
@@ -375,12 +375,12 @@ HRESULT readMaterialList(IDirectXFileData* object, const Block& b, MeshRead& m) 
   std::vector<D3DXMATERIAL> materials;
   std::vector<std::string> names;
   std::vector<char> hasNames;
-  HRESULT hr = forEachChild(object, true, [&](IDirectXFileData* child) -> HRESULT {
+  HRESULT hr = ForEachChild(object, true, [&](IDirectXFileData* child) -> HRESULT {
     if (materials.size() == nMaterials) return Refuse(E_FAIL, Refusal::MeshMaterialCountMismatch);
     materials.push_back(D3DXMATERIAL());
     names.emplace_back();
     hasNames.push_back(0);
-    return readMaterial(child, materials.back(), names.back(), hasNames.back());
+    return ReadMaterial(child, materials.back(), names.back(), hasNames.back());
   });
   if (FAILED(hr)) return hr;
   if (materials.size() != nMaterials) return Refuse(E_FAIL, Refusal::MeshMaterialCountMismatch);
@@ -390,27 +390,27 @@ HRESULT readMaterialList(IDirectXFileData* object, const Block& b, MeshRead& m) 
   return D3D_OK;
 }
 
-HRESULT readChild(IDirectXFileData* child, const Block& mesh, MeshRead& m) {
+HRESULT ReadChild(IDirectXFileData* child, const Block& mesh, MeshRead& m) {
   const GUID* type = nullptr;
   HRESULT hr = child->GetType(&type);
   if (FAILED(hr)) return hr;
   Block b;
-  hr = blockOf(child, b);
+  hr = BlockOf(child, b);
   if (FAILED(hr)) return hr;
   if (!type) return D3D_OK;
-  if (*type == TID_D3DRMMeshTextureCoords) return readTexCoords(b, m);
-  if (*type == TID_D3DRMMeshVertexColors) return readColors(b, m);
-  if (*type == TID_D3DRMMeshNormals) return readNormals(b, mesh, m);
-  if (*type == DXFILEOBJ_VertexDuplicationIndices) return readDuplication(b, m);
-  if (*type == DXFILEOBJ_FaceAdjacency) return readAdjacency(b, m);
-  if (*type == TID_D3DRMMeshMaterialList) return readMaterialList(child, b, m);
-  if (*type == DXFILEOBJ_FVFData) return readFvfData(b, m);
+  if (*type == TID_D3DRMMeshTextureCoords) return ReadTexCoords(b, m);
+  if (*type == TID_D3DRMMeshVertexColors) return ReadColors(b, m);
+  if (*type == TID_D3DRMMeshNormals) return ReadNormals(b, mesh, m);
+  if (*type == DXFILEOBJ_VertexDuplicationIndices) return ReadDuplication(b, m);
+  if (*type == DXFILEOBJ_FaceAdjacency) return ReadAdjacency(b, m);
+  if (*type == TID_D3DRMMeshMaterialList) return ReadMaterialList(child, b, m);
+  if (*type == DXFILEOBJ_FVFData) return ReadFvfData(b, m);
   // Skinning headers and weights and progressive-mesh data matter only to loaders this library
   // does not offer; every other type is ignored too.
   return D3D_OK;
 }
 
-HRESULT vertexFormat(const MeshRead& m, DWORD& fvf) {
+HRESULT VertexFormat(const MeshRead& m, DWORD& fvf) {
   fvf = m.hasFvfData ? m.fvfData.fvf : D3DFVF_XYZ;
   if (m.hasNormals) fvf |= D3DFVF_NORMAL;
   if (m.hasColors) fvf |= D3DFVF_DIFFUSE;
@@ -423,15 +423,15 @@ HRESULT vertexFormat(const MeshRead& m, DWORD& fvf) {
   return D3D_OK;
 }
 
-HRESULT readMesh(IDirectXFileData* object, DWORD options, IDirect3DDevice8* device, ID3DXBuffer** ppAdjacency,
+HRESULT ReadMesh(IDirectXFileData* object, DWORD options, IDirect3DDevice8* device, ID3DXBuffer** ppAdjacency,
                  ID3DXBuffer** ppMaterials, DWORD* pNumMaterials, ID3DXMesh** ppMesh) {
   Block mesh;
-  HRESULT hr = blockOf(object, mesh);
+  HRESULT hr = BlockOf(object, mesh);
   if (FAILED(hr)) return hr;
   MeshRead m;
-  hr = readGeometry(mesh, m);
+  hr = ReadGeometry(mesh, m);
   if (FAILED(hr)) return hr;
-  hr = forEachChild(object, false, [&](IDirectXFileData* child) { return readChild(child, mesh, m); });
+  hr = ForEachChild(object, false, [&](IDirectXFileData* child) { return ReadChild(child, mesh, m); });
   if (FAILED(hr)) return hr;
   if (!m.hasNormals)
     for (LoadFace& face : m.faces) {
@@ -439,7 +439,7 @@ HRESULT readMesh(IDirectXFileData* object, DWORD options, IDirect3DDevice8* devi
       face.normalGroup = 1;
     }
   DWORD fvf = 0;
-  hr = vertexFormat(m, fvf);
+  hr = VertexFormat(m, fvf);
   if (FAILED(hr)) return hr;
   if (m.hasFvfData) m.fvfData.skipFirstTexSet = m.hasTexCoords;
 
@@ -477,7 +477,7 @@ HRESULT ReadMeshObject(IDirectXFileData* object, DWORD options, IDirect3DDevice8
   if (!object) return D3DERR_INVALIDCALL;
   NumericLocaleC locale;
   try {
-    return readMesh(object, options, device, ppAdjacency, ppMaterials, pNumMaterials, ppMesh);
+    return ReadMesh(object, options, device, ppAdjacency, ppMaterials, pNumMaterials, ppMesh);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

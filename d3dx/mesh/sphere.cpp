@@ -1,11 +1,12 @@
 // The sphere: a vertex at each pole on the z axis and Stacks - 1 rings of Slices vertices between,
 // fans at the poles and quads between rings.
 #include "d3dx/mesh/shape.h"
+#include "platform/system/no_throw.h"
 
 using namespace zentu;
 
 HRESULT D3DXCreateSphere(LPDIRECT3DDEVICE8 pDevice, FLOAT Radius, UINT Slices, UINT Stacks,
-                         LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) {
+                         LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) try {
   if (!pDevice || !ppMesh || !ValidSize(Radius) || Slices < 2 || Stacks < 2) return D3DERR_INVALIDCALL;
   return BuildShape(pDevice, ppMesh, ppAdjacency, [&](Shape& shape) {
     const DWORD top = shape.Add(0, 0, Radius, 0, 0, 1);
@@ -25,4 +26,6 @@ HRESULT D3DXCreateSphere(LPDIRECT3DDEVICE8 pDevice, FLOAT Radius, UINT Slices, U
       for (UINT j = 0; j < Slices; ++j) shape.Quad(at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j));
     for (UINT j = 0; j < Slices; ++j) shape.Triangle(bottom, at(Stacks - 2, j), at(Stacks - 2, j + 1));
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "d3dx/mesh/shape.h"
+#include "platform/system/no_throw.h"
 
 using namespace zentu;
 
@@ -114,11 +115,13 @@ void Handle(Shape& shape) {
 
 }  // namespace
 
-HRESULT D3DXCreateTeapot(LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) {
+HRESULT D3DXCreateTeapot(LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) try {
   if (!pDevice || !ppMesh) return D3DERR_INVALIDCALL;
   return BuildShape(pDevice, ppMesh, ppAdjacency, [](Shape& shape) {
     Lathe(shape);
     Spout(shape);
     Handle(shape);
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }

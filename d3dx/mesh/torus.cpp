@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "d3dx/mesh/shape.h"
+#include "platform/system/no_throw.h"
 
 using namespace zentu;
 
 HRESULT D3DXCreateTorus(LPDIRECT3DDEVICE8 pDevice, FLOAT InnerRadius, FLOAT OuterRadius, UINT Sides,
-                        UINT Rings, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) {
+                        UINT Rings, LPD3DXMESH* ppMesh, LPD3DXBUFFER* ppAdjacency) try {
   if (!pDevice || !ppMesh || !ValidSize(InnerRadius) || !ValidSize(OuterRadius) || Sides < 3 || Rings < 3)
     return D3DERR_INVALIDCALL;
   return BuildShape(pDevice, ppMesh, ppAdjacency, [&](Shape& shape) {
@@ -28,4 +29,6 @@ HRESULT D3DXCreateTorus(LPDIRECT3DDEVICE8 pDevice, FLOAT InnerRadius, FLOAT Oute
         shape.Quad(i * Sides + j, i * Sides + j2, i2 * Sides + j2, i2 * Sides + j);
       }
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }

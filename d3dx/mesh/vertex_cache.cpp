@@ -12,12 +12,12 @@ constexpr DWORD kUnusedCacheVendor = 0x1002;  // devices 0x5144 to 0x5147 report
 
 }  // namespace
 
-VertexCacheMemo& vertexCacheMemo() {
+VertexCacheMemo& SharedVertexCacheMemo() {
   static VertexCacheMemo memo;
   return memo;
 }
 
-HRESULT Mesh::queryDevice() {
+HRESULT Mesh::QueryDevice() {
   D3DCAPS8 caps;
   HRESULT hr = device->GetDeviceCaps(&caps);
   if (FAILED(hr)) return hr;
@@ -36,7 +36,7 @@ HRESULT Mesh::queryDevice() {
     vertexCacheSize = vertexCacheMagic = 0;
     return D3D_OK;
   }
-  VertexCacheMemo& memo = vertexCacheMemo();
+  VertexCacheMemo& memo = SharedVertexCacheMemo();
   const uint64_t serial = DeviceCreationSerial(device);
   if (memo.device != device || memo.deviceSerial != serial || memo.vendorId != adapter.VendorId ||
       memo.deviceId != adapter.DeviceId) {

@@ -239,7 +239,7 @@ const XTemplateSet kXTemplateSets[kXTemplateSetCount] = {
     {kExtraTemplates, sizeof kExtraTemplates - 1},
 };
 
-HRESULT registerXTemplates(IDirectXFile* reader) {
+HRESULT RegisterXTemplates(IDirectXFile* reader) {
   if (!reader) return D3DERR_INVALIDCALL;
   for (const XTemplateSet& set : kXTemplateSets) {
     HRESULT hr = reader->RegisterTemplates(const_cast<void*>(set.data), set.size);

@@ -20,6 +20,6 @@ extern const XTemplateSet kXTemplateSets[kXTemplateSetCount];
 
 // Registers the three sets in order; the first failure is returned unchanged. `reader` is only
 // used during the call.
-HRESULT registerXTemplates(IDirectXFile* reader);
+HRESULT RegisterXTemplates(IDirectXFile* reader);
 
 }  // namespace zentu

@@ -61,7 +61,7 @@ class DxtCodec final : public PixelCodec {
     if (entry.buffer.empty() && !TryResize(entry.buffer, static_cast<size_t>(blocksPerRow_) * kBlockTexels))
       return;  // no memory: the row is dropped
     if (entry.mask == 0) entry.mask = ReadBack(blockRow, z, entry.buffer.data());
-    in = prepareInput(in);
+    in = PrepareInput(in);
     FloatPixel* buffer = entry.buffer.data();
     const UINT within = (y & 3) * 4;
     for (UINT x = Box.Left; x < Box.Right; ++x)
@@ -138,10 +138,10 @@ class DxtCodec final : public PixelCodec {
 
   // The pixel as the nearest R5G6B5 colour and alpha level, for colour-key comparison.
   FloatPixel Quantized(const FloatPixel& p) const {
-    return {static_cast<float>(codec::quantize(p.r, 31.0f, 0.5f)) * codec::k1_31,
-            static_cast<float>(codec::quantize(p.g, 63.0f, 0.5f)) * codec::k1_63,
-            static_cast<float>(codec::quantize(p.b, 31.0f, 0.5f)) * codec::k1_31,
-            static_cast<float>(codec::quantize(p.a, alphaScale_, 0.5f)) * alphaInverse_};
+    return {static_cast<float>(codec::Quantize(p.r, 31.0f, 0.5f)) * codec::k1_31,
+            static_cast<float>(codec::Quantize(p.g, 63.0f, 0.5f)) * codec::k1_63,
+            static_cast<float>(codec::Quantize(p.b, 31.0f, 0.5f)) * codec::k1_31,
+            static_cast<float>(codec::Quantize(p.a, alphaScale_, 0.5f)) * alphaInverse_};
   }
 
   static bool Equal(const FloatPixel& p, const FloatPixel& q) {

@@ -10,7 +10,7 @@ using namespace codec;
 
 // Index of the entry nearest to `p`; alpha counts only when `withAlpha`.
 template <bool withAlpha>
-BYTE nearestEntry(const FloatPixel (&palette)[256], const FloatPixel& p) {
+BYTE NearestEntry(const FloatPixel (&palette)[256], const FloatPixel& p) {
   float best = 0.0f;
   unsigned bestIndex = 0;
   for (unsigned i = 0; i < 256; ++i) {
@@ -37,15 +37,15 @@ class P8Codec final : public PixelCodec {
   explicit P8Codec(const ImageDesc& desc) : PixelCodec(desc, 8, kRangeUnsigned) {}
 
   void DecodeRow(UINT row, UINT slice, FloatPixel* out) override {
-    const BYTE* p = rowAddress(row, slice);
+    const BYTE* p = RowAddress(row, slice);
     for (UINT x = 0; x < Width; ++x) out[x] = PaletteColors[p[x]];
-    applyColorKey(out, Width);
+    ApplyColorKey(out, Width);
   }
 
   void EncodeRow(UINT row, UINT slice, const FloatPixel* in) override {
-    in = prepareInput(in);
-    BYTE* p = rowAddress(row, slice);
-    for (UINT x = 0; x < Width; ++x) p[x] = nearestEntry<true>(PaletteColors, in[x]);
+    in = PrepareInput(in);
+    BYTE* p = RowAddress(row, slice);
+    for (UINT x = 0; x < Width; ++x) p[x] = NearestEntry<true>(PaletteColors, in[x]);
   }
 };
 
@@ -54,22 +54,22 @@ class A8P8Codec final : public PixelCodec {
   explicit A8P8Codec(const ImageDesc& desc) : PixelCodec(desc, 16, kRangeUnsigned) {}
 
   void DecodeRow(UINT row, UINT slice, FloatPixel* out) override {
-    const BYTE* p = rowAddress(row, slice);
+    const BYTE* p = RowAddress(row, slice);
     for (UINT x = 0; x < Width; ++x, p += 2) {
       out[x] = PaletteColors[p[0]];
       out[x].a = p[1] * k1_255;
     }
-    applyColorKey(out, Width);
+    ApplyColorKey(out, Width);
   }
 
   void EncodeRow(UINT row, UINT slice, const FloatPixel* in) override {
     const TruncatingRounding rounding;
-    in = prepareInput(in);
-    BYTE* p = rowAddress(row, slice);
-    const float* t = thresholdRow(row, slice);
+    in = PrepareInput(in);
+    BYTE* p = RowAddress(row, slice);
+    const float* t = ThresholdRow(row, slice);
     for (UINT x = 0; x < Width; ++x, p += 2) {
-      p[0] = nearestEntry<false>(PaletteColors, in[x]);
-      p[1] = static_cast<BYTE>(fieldTop(in[x].a, 255.0f, t[x & 3]));
+      p[0] = NearestEntry<false>(PaletteColors, in[x]);
+      p[1] = static_cast<BYTE>(FieldTop(in[x].a, 255.0f, t[x & 3]));
     }
   }
 };

@@ -25,14 +25,14 @@ constexpr float kOne255th = 1.0f / 255.0f;
 
 // v * scale + 0.5 rounded to single precision, then truncated toward zero.
 inline int32_t Level(float v, float scale) {
-  return codec::quantize(v, scale, 0.5f);
+  return codec::Quantize(v, scale, 0.5f);
 }
 
 inline uint16_t Load16(const BYTE* p) {
-  return codec::load16(p);
+  return codec::Load16(p);
 }
 inline uint32_t Load32(const BYTE* p) {
-  return codec::load32(p);
+  return codec::Load32(p);
 }
 
 inline WeightedColor operator+(WeightedColor p, WeightedColor q) {

@@ -88,7 +88,7 @@ int EncodeDXT3Block(BYTE* out, const FloatPixel* in) {
       word = (word >> 4) | (static_cast<uint32_t>(q) << 28);
       Diffuse(errors, i, a - static_cast<float>(q) * kOne15th);
     }
-    codec::store32(out + 4 * half, word);
+    codec::Store32(out + 4 * half, word);
   }
   EncodeColorBlock(in, out + 8, false);
   return 0;

@@ -135,7 +135,7 @@ struct DeviceProbe {
   D3DRESOURCETYPE type;
 };
 
-bool deviceAccepts(void* context, D3DFORMAT format) {
+bool DeviceAccepts(void* context, D3DFORMAT format) {
   const DeviceProbe& p = *static_cast<const DeviceProbe*>(context);
   return SUCCEEDED(
       p.d3d->CheckDeviceFormat(p.adapter, p.deviceType, p.adapterFormat, p.usage, p.type, format));
@@ -157,7 +157,7 @@ D3DFORMAT FindClosestDeviceFormat(IDirect3DDevice8* device, DWORD usage, D3DRESO
     if (SUCCEEDED(device->GetDirect3D(&d3d)) && d3d && SUCCEEDED(device->GetDeviceCaps(&caps)) &&
         SUCCEEDED(device->GetDisplayMode(&mode))) {
       DeviceProbe probe = {d3d, caps.AdapterOrdinal, caps.DeviceType, mode.Format, usage, type};
-      chosen = FindClosestFormat(wanted, deviceAccepts, &probe);
+      chosen = FindClosestFormat(wanted, DeviceAccepts, &probe);
     }
     if (d3d) d3d->Release();
   }

@@ -111,14 +111,14 @@ void PixelCodec::ConvertRange(FloatPixel* pixels, UINT count) const {
   if (OtherClass) ConvertRangeClass(pixels, count, OtherClass, RangeClass);
 }
 
-const FloatPixel* PixelCodec::prepareInput(const FloatPixel* in) {
+const FloatPixel* PixelCodec::PrepareInput(const FloatPixel* in) {
   if (!OtherClass || ConvertBuffer.size() < Width) return in;
   std::copy(in, in + Width, ConvertBuffer.begin());
   ConvertRange(ConvertBuffer.data(), Width);
   return ConvertBuffer.data();
 }
 
-void PixelCodec::applyColorKey(FloatPixel* pixels, UINT count) const {
+void PixelCodec::ApplyColorKey(FloatPixel* pixels, UINT count) const {
   if (!ColorKeyRaw) return;
   for (UINT i = 0; i < count; ++i) {
     FloatPixel& p = pixels[i];

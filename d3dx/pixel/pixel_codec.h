@@ -57,14 +57,14 @@ class PixelCodec {
  protected:
   PixelCodec(const ImageDesc& desc, UINT bitsPerPixel, DWORD rangeClass);
 
-  BYTE* rowAddress(UINT row, UINT slice) const {
+  BYTE* RowAddress(UINT row, UINT slice) const {
     return Data + static_cast<size_t>(row) * RowPitch + static_cast<size_t>(slice) * SlicePitch;
   }
   // The threshold row for (row, slice): entry (x & 3) is the threshold of column x.
-  const float* thresholdRow(UINT row, UINT slice) const { return Thresholds + (row & 3) * 8 + (slice & 3); }
+  const float* ThresholdRow(UINT row, UINT slice) const { return Thresholds + (row & 3) * 8 + (slice & 3); }
   // `in`, or its range-converted copy in ConvertBuffer.
-  const FloatPixel* prepareInput(const FloatPixel* in);
-  void applyColorKey(FloatPixel* pixels, UINT count) const;
+  const FloatPixel* PrepareInput(const FloatPixel* in);
+  void ApplyColorKey(FloatPixel* pixels, UINT count) const;
 };
 
 // Converts `count` pixels in place between range classes.

@@ -1,11 +1,13 @@
 // CreateResourceFromFileInMemory: decodes an image file, decides the texture's size, levels and format
 // against the device, creates a plain, volume or cube texture, fills the levels the file holds
-// through the surface loader and builds the others by filtering.
+// through the surface loader and builds the others by filtering. A JPEG whose texture keeps its size
+// and format is decoded straight into the top level, without a buffer of its own and a copy.
 #include <cstring>
 
 #include "d3dx/core/ref.h"
 #include "d3dx/pixel/format_table.h"
 #include "d3dx/tex/decoded_image.h"
+#include "d3dx/tex/jpeg_rows.h"
 #include "d3dx/tex/tex_internal.h"
 #include "platform/system/refusal.h"
 
@@ -101,18 +103,98 @@ HRESULT LoadLevel(const LevelLoad& load, UINT level, const DecodedImage& image) 
   return FAILED(hr) ? hr : D3D_OK;
 }
 
-}  // namespace
+// Everything asked of one creation.
+struct Request {
+  IDirect3DDevice8* device;
+  const void* data;
+  size_t size;
+  UINT width, height, depth, levels;
+  DWORD usage;
+  D3DFORMAT format;
+  D3DPOOL pool;
+  DWORD filter, mipFilter;
+  D3DCOLOR colorKey;
+  D3DXIMAGE_INFO* info;
+  PALETTEENTRY* palette;
+  DWORD type;
+  IDirect3DBaseTexture8** resource;
+};
 
-HRESULT CreateResourceFromFileInMemory(IDirect3DDevice8* device, const void* data, size_t size, UINT width,
-                                       UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
-                                       D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                       D3DXIMAGE_INFO* info, PALETTEENTRY* palette, DWORD type,
-                                       IDirect3DBaseTexture8** resource) {
-  if (!device || !data || size == 0 || !resource) return D3DERR_INVALIDCALL;
+// What the straight JPEG path returns on any failure: the general path then runs from the start, so
+// a damaged file or a short memory ends exactly as it would there.
+constexpr HRESULT kDecodeAgain = S_FALSE;
+
+bool LooksLikeJpeg(const void* data, size_t size) {
+  const BYTE* b = static_cast<const BYTE*>(data);
+  return size >= 2 && b[0] == 0xFF && b[1] == 0xD8;
+}
+
+// The top level as the surface loader would write it from the decoded rows: same size and format, no
+// colour key, a filter word it accepts (which makes its copy a plain one).
+bool TopLevelIsPlainCopy(IDirect3DBaseTexture8* target, DWORD type, const DecodedImage& image, DWORD filter,
+                         D3DCOLOR colorKey) {
+  if (type != D3DRTYPE_TEXTURE || colorKey != 0) return false;
+  const DWORD filterType = filter & 0xFFFF;
+  if (filterType < D3DX_FILTER_NONE || filterType > D3DX_FILTER_BOX || (filter & 0xFFF00000u)) return false;
+  D3DSURFACE_DESC desc = {};
+  if (FAILED(static_cast<IDirect3DTexture8*>(target)->GetLevelDesc(0, &desc))) return false;
+  return desc.Width == image.width && desc.Height == image.height && desc.Format == image.format;
+}
+
+// Decodes the rows of a JPEG read so far as its header: into the locked top level when that is a
+// plain copy (`loaded`), else into pixels of the image's own.
+HRESULT DecodeDeferred(JpegRows& jpeg, DecodedImage& image, IDirect3DBaseTexture8* target, DWORD type,
+                       DWORD filter, D3DCOLOR colorKey, bool& loaded) {
+  loaded = false;
+  if (TopLevelIsPlainCopy(target, type, image, filter, colorKey)) {
+    D3DLOCKED_RECT locked = {};
+    IDirect3DTexture8* texture = static_cast<IDirect3DTexture8*>(target);
+    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
+      const HRESULT hr = jpeg.Read(static_cast<BYTE*>(locked.pBits), size_t(locked.Pitch));
+      texture->UnlockRect(0);
+      loaded = SUCCEEDED(hr);
+      return hr;
+    }
+  }
+  HRESULT hr = AllocatePixels(image, uint64_t(image.rowPitch) * image.height, false);
+  return FAILED(hr) ? hr : jpeg.Read(image.pixels, image.rowPitch);
+}
+
+// One attempt; `straightJpeg` lets a JPEG take the straight path.
+HRESULT Create(const Request& r, bool straightJpeg) {
+  IDirect3DDevice8* const device = r.device;
+  const void* const data = r.data;
+  const size_t size = r.size;
+  UINT width = r.width, height = r.height, depth = r.depth, levels = r.levels;
+  const DWORD usage = r.usage;
+  D3DFORMAT format = r.format;
+  const D3DPOOL pool = r.pool;
+  DWORD filter = r.filter, mipFilter = r.mipFilter;
+  D3DCOLOR colorKey = r.colorKey;
+  D3DXIMAGE_INFO* const info = r.info;
+  PALETTEENTRY* const palette = r.palette;
+  DWORD type = r.type;
+  IDirect3DBaseTexture8** const resource = r.resource;
+
   DecodedImage image;
   D3DXIMAGE_INFO fileInfo = {};
-  HRESULT hr = LoadImageFromMemory(image, data, size, &fileInfo);
-  if (FAILED(hr)) return hr;
+  JpegRows jpeg;
+  const bool deferred = straightJpeg && LooksLikeJpeg(data, size);
+  HRESULT hr;
+  if (deferred) {
+    if (jpeg.Start(static_cast<const BYTE*>(data), size) != S_OK) return kDecodeAgain;
+    image.format = jpeg.Format();
+    image.width = jpeg.Width();
+    image.height = jpeg.Height();
+    image.depth = 1;
+    image.rowPitch = jpeg.RowBytes();
+    image.fileFormat = D3DXIFF_JPG;
+    image.resourceType = D3DRTYPE_TEXTURE;
+    DescribeImage(image, &fileInfo);
+  } else {
+    hr = LoadImageFromMemory(image, data, size, &fileInfo);
+    if (FAILED(hr)) return hr;
+  }
   if (info) *info = fileInfo;
   if (type == D3DX_DEFAULT) type = fileInfo.ResourceType;
   if (type != D3DRTYPE_TEXTURE && type != D3DRTYPE_VOLUMETEXTURE && type != D3DRTYPE_CUBETEXTURE)
@@ -192,7 +274,12 @@ HRESULT CreateResourceFromFileInMemory(IDirect3DDevice8* device, const void* dat
     const DecodedImage* levelImage = faceImage;
     UINT level = 0;
     for (; level < fileLevels && level < textureLevels; ++level) {
-      hr = LoadLevel(load, level, *levelImage);
+      bool loaded = false;
+      if (deferred && level == 0) {
+        hr = DecodeDeferred(jpeg, image, target, type, filter, colorKey, loaded);
+        if (FAILED(hr)) return hr;
+      }
+      if (!loaded) hr = LoadLevel(load, level, *levelImage);
       if (FAILED(hr)) return hr;
       if (level + 1 < fileLevels) levelImage = levelImage->nextLevel;
     }
@@ -213,6 +300,31 @@ HRESULT CreateResourceFromFileInMemory(IDirect3DDevice8* device, const void* dat
   }
   *resource = texture.Detach();
   return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT CreateResourceFromFileInMemory(IDirect3DDevice8* device, const void* data, size_t size, UINT width,
+                                       UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
+                                       D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+                                       D3DXIMAGE_INFO* info, PALETTEENTRY* palette, DWORD type,
+                                       IDirect3DBaseTexture8** resource) {
+  if (!device || !data || size == 0 || !resource) return D3DERR_INVALIDCALL;
+  Request r = {device, data,   size,      width,    height,  depth,   levels, usage,   format,
+               pool,   filter, mipFilter, colorKey, nullptr, palette, type,   resource};
+  if (LooksLikeJpeg(data, size)) {
+    // The straight attempt writes the information aside, so that a retry leaves it as the general
+    // path alone would.
+    D3DXIMAGE_INFO aside = {};
+    r.info = &aside;
+    const HRESULT hr = Create(r, true);
+    if (SUCCEEDED(hr) && hr != kDecodeAgain) {
+      if (info) *info = aside;
+      return hr;
+    }
+  }
+  r.info = info;
+  return Create(r, false);
 }
 
 }  // namespace zentu

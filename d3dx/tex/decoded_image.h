@@ -41,6 +41,9 @@ struct DecodedImage {
 // must be cleared) and, when given, `info`. S_OK or D3DXERR_INVALIDDATA. Pixels may point into `data`.
 HRESULT LoadImageFromMemory(DecodedImage& image, const void* data, size_t size, D3DXIMAGE_INFO* info);
 
+// Fills `info` (when given) with what a loaded image tells about the file, and sets every level's box.
+void DescribeImage(DecodedImage& image, D3DXIMAGE_INFO* info);
+
 // The readers: S_OK; E_FAIL when the data is not of the format or is damaged (the reason is noted as a
 // Refusal); E_OUTOFMEMORY; E_NOTIMPL for a BMP or DIB compression that is not known.
 HRESULT ReadBmp(DecodedImage& image, const BYTE* data, size_t size);

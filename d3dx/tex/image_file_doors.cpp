@@ -2,6 +2,7 @@
 #include "d3dx/tex/decoded_image.h"
 #include "d3dx/tex/tex_internal.h"
 #include "platform/system/mapped_file.h"
+#include "platform/system/no_throw.h"
 #include "platform/system/refusal.h"
 
 namespace zentu {
@@ -41,30 +42,36 @@ HRESULT LoadSurfaceFromImageFile(IDirect3DSurface8* surface, const PALETTEENTRY*
 }  // namespace
 }  // namespace zentu
 
-HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo) {
+HRESULT D3DXGetImageInfoFromFileInMemory(LPCVOID pSrcData, UINT SrcDataSize, D3DXIMAGE_INFO* pSrcInfo) try {
   return zentu::ImageInfo(pSrcData, SrcDataSize, pSrcInfo);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
-HRESULT D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo) {
+HRESULT D3DXGetImageInfoFromFileA(LPCSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo) try {
   if (!pSrcInfo) return D3DERR_INVALIDCALL;
   zentu::MappedFile mapped;
   const HRESULT hr = mapped.Open(pSrcFile);
   if (FAILED(hr)) return hr;
   zentu::RefusalSource source(pSrcFile);
   return zentu::ImageInfo(mapped.Data(), mapped.Size(), pSrcInfo);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
                                         const RECT* pDestRect, LPCVOID pSrcData, UINT SrcDataSize,
                                         const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey,
-                                        D3DXIMAGE_INFO* pSrcInfo) {
+                                        D3DXIMAGE_INFO* pSrcInfo) try {
   return zentu::LoadSurfaceFromImageFile(pDestSurface, pDestPalette, pDestRect, pSrcData, SrcDataSize,
                                          pSrcRect, Filter, ColorKey, pSrcInfo);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXLoadSurfaceFromFileA(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEENTRY* pDestPalette,
                                  const RECT* pDestRect, LPCSTR pSrcFile, const RECT* pSrcRect, DWORD Filter,
-                                 D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo) {
+                                 D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo) try {
   if (!pDestSurface) return D3DERR_INVALIDCALL;
   zentu::MappedFile mapped;
   const HRESULT hr = mapped.Open(pSrcFile);
@@ -72,20 +79,26 @@ HRESULT D3DXLoadSurfaceFromFileA(LPDIRECT3DSURFACE8 pDestSurface, const PALETTEE
   zentu::RefusalSource source(pSrcFile);
   return zentu::LoadSurfaceFromImageFile(pDestSurface, pDestPalette, pDestRect, mapped.Data(), mapped.Size(),
                                          pSrcRect, Filter, ColorKey, pSrcInfo);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCheckTextureRequirements(LPDIRECT3DDEVICE8 pDevice, UINT* pWidth, UINT* pHeight,
-                                     UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool) {
+                                     UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool) try {
   return zentu::CheckResourceRequirements(pDevice, Usage, pWidth, pHeight, nullptr, pNumMipLevels, pFormat,
                                           Pool, D3DRTYPE_TEXTURE);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateTexture(LPDIRECT3DDEVICE8 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
-                          D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE8* ppTexture) {
+                          D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE8* ppTexture) try {
   if (!pDevice || !ppTexture) return D3DERR_INVALIDCALL;
   if (Usage == D3DX_DEFAULT) Usage = 0;
   HRESULT hr = zentu::CheckResourceRequirements(pDevice, Usage, &Width, &Height, nullptr, &MipLevels, &Format,
                                                 Pool, D3DRTYPE_TEXTURE);
   if (FAILED(hr)) return hr;
   return pDevice->CreateTexture(Width, Height, MipLevels, Usage, Format, Pool, ppTexture);
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -21,6 +21,25 @@ constexpr ReaderEntry kReaders[] = {
 
 }  // namespace
 
+void DescribeImage(DecodedImage& image, D3DXIMAGE_INFO* info) {
+  if (info) {
+    std::memset(info, 0, sizeof(*info));
+    info->Width = image.width;
+    info->Height = image.height;
+    info->Depth = image.depth;
+    info->MipLevels = 1;
+    for (const DecodedImage* level = image.nextLevel; level; level = level->nextLevel) ++info->MipLevels;
+    info->Format = ToExternalFormat(image.format);
+    info->ResourceType = image.resourceType;
+    info->ImageFileFormat = image.fileFormat;
+  }
+  for (DecodedImage* face = &image; face; face = face->nextFace) {
+    for (DecodedImage* level = face; level; level = level->nextLevel) {
+      level->box = {0, 0, level->width, level->height, 0, level->depth};
+    }
+  }
+}
+
 HRESULT LoadImageFromMemory(DecodedImage& image, const void* data, size_t size, D3DXIMAGE_INFO* info) {
   const BYTE* bytes = static_cast<const BYTE*>(data);
   if (!bytes) size = 0;
@@ -39,22 +58,7 @@ HRESULT LoadImageFromMemory(DecodedImage& image, const void* data, size_t size, 
     return Refuse(D3DXERR_INVALIDDATA, Refusal::UnknownFormat);
   }
 
-  if (info) {
-    std::memset(info, 0, sizeof(*info));
-    info->Width = image.width;
-    info->Height = image.height;
-    info->Depth = image.depth;
-    info->MipLevels = 1;
-    for (const DecodedImage* level = image.nextLevel; level; level = level->nextLevel) ++info->MipLevels;
-    info->Format = ToExternalFormat(image.format);
-    info->ResourceType = image.resourceType;
-    info->ImageFileFormat = image.fileFormat;
-  }
-  for (DecodedImage* face = &image; face; face = face->nextFace) {
-    for (DecodedImage* level = face; level; level = level->nextLevel) {
-      level->box = {0, 0, level->width, level->height, 0, level->depth};
-    }
-  }
+  DescribeImage(image, info);
   return S_OK;
 }
 

@@ -1,6 +1,7 @@
 // The JPEG reader: decodes a whole file held in memory through libjpeg's classic interface into an
 // L8 image (grey files) or an X8R8G8B8 image (colour files), a scan line at a time straight into the
-// final rows. The fast integer inverse DCT is used on processors without MMX.
+// final rows, which may be the caller's (JpegRows). The fast integer inverse DCT is used on
+// processors without MMX.
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 
 #include <jpeglib.h>
@@ -8,10 +9,12 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "d3dx/core/checked_size.h"
 #include "d3dx/math/services.h"
 #include "d3dx/tex/decoded_image.h"
+#include "d3dx/tex/jpeg_rows.h"
 #include "platform/system/refusal.h"
 
 namespace zentu {
@@ -93,19 +96,26 @@ void ClearUnusedBytes(BYTE* row, UINT width) {
   }
 }
 
-// Owns the decompressor for one call.
-struct JpegDecoder {
+}  // namespace
+
+// Owns the decompressor for one file.
+struct JpegRows::Decoder {
   jpeg_decompress_struct cinfo;
   JpegErrors errors;
   ScanLimit scans;
+  MemorySource* source = nullptr;
   bool created = false;
-  ~JpegDecoder() {
+  bool colour = false;
+  ~Decoder() {
     if (created) jpeg_destroy_decompress(&cinfo);
   }
 };
 
-// Everything that can jump back happens here; no object with a destructor lives in this frame.
-HRESULT Decode(JpegDecoder& d, DecodedImage& image, const BYTE* data, size_t size) {
+namespace {
+
+// Everything that can jump back happens in the two steps below; no object with a destructor lives in
+// their frames. The header and the output size and format:
+HRESULT StartDecode(JpegRows::Decoder& d, const BYTE* data, size_t size, UINT& rowBytes) {
   if (setjmp(d.errors.jumpBack)) {
     if (d.errors.refusal == Refusal::None) d.errors.refusal = Refusal::JpegDecoderError;
     return E_FAIL;
@@ -125,6 +135,7 @@ HRESULT Decode(JpegDecoder& d, DecodedImage& image, const BYTE* data, size_t siz
   source->base.resync_to_restart = jpeg_resync_to_restart;
   source->base.term_source = TermSource;
   d.cinfo.src = &source->base;
+  d.source = source;
   d.scans.base.progress_monitor = CheckScans;
   d.cinfo.progress = &d.scans.base;
 
@@ -133,15 +144,15 @@ HRESULT Decode(JpegDecoder& d, DecodedImage& image, const BYTE* data, size_t siz
   if (FAILED(CheckImageSize(w, h, 1, 0))) return E_FAIL;  // noted there; the reason stays None here
   if (!MmxAvailable()) d.cinfo.dct_method = JDCT_IFAST;
   // Colour rows come out in the memory order of X8R8G8B8; the unused byte is cleared afterwards.
-  const bool colour = d.cinfo.out_color_space == JCS_RGB;
-  if (d.cinfo.out_color_space != JCS_GRAYSCALE && !colour) {
+  d.colour = d.cinfo.out_color_space == JCS_RGB;
+  if (d.cinfo.out_color_space != JCS_GRAYSCALE && !d.colour) {
     d.errors.refusal = Refusal::JpegComponents;
     return E_FAIL;
   }
-  if (colour) d.cinfo.out_color_space = JCS_EXT_BGRX;
+  if (d.colour) d.cinfo.out_color_space = JCS_EXT_BGRX;
   jpeg_start_decompress(&d.cinfo);
   const UINT width = d.cinfo.output_width, height = d.cinfo.output_height;
-  const unsigned bytesPerPixel = colour ? 4 : 1;
+  const unsigned bytesPerPixel = d.colour ? 4 : 1;
   if (d.cinfo.output_components != static_cast<int>(bytesPerPixel)) {
     d.errors.refusal = Refusal::JpegComponents;
     return E_FAIL;
@@ -152,44 +163,85 @@ HRESULT Decode(JpegDecoder& d, DecodedImage& image, const BYTE* data, size_t siz
     d.errors.refusal = Refusal::SizeOverflow;
     return E_FAIL;
   }
-  if (FAILED(AllocatePixels(image, bytes, false))) return E_OUTOFMEMORY;
+  rowBytes = static_cast<UINT>(rowPitch);
+  return S_OK;
+}
+
+// Every row into `pixels`, `pitch` bytes apart.
+HRESULT DecodeRows(JpegRows::Decoder& d, BYTE* pixels, size_t pitch) {
+  if (setjmp(d.errors.jumpBack)) {
+    if (d.errors.refusal == Refusal::None) d.errors.refusal = Refusal::JpegDecoderError;
+    return E_FAIL;
+  }
+  const UINT width = d.cinfo.output_width, height = d.cinfo.output_height;
   while (d.cinfo.output_scanline < height) {
-    JSAMPROW row = image.pixels + size_t(d.cinfo.output_scanline) * rowPitch;
+    JSAMPROW row = pixels + size_t(d.cinfo.output_scanline) * pitch;
     if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) {
       d.errors.refusal = Refusal::Truncated;
       return E_FAIL;
     }
-    if (colour) ClearUnusedBytes(row, width);
+    if (d.colour) ClearUnusedBytes(row, width);
   }
   jpeg_finish_decompress(&d.cinfo);
-  image.format = colour ? D3DFMT_X8R8G8B8 : D3DFMT_L8;
-  image.width = width;
-  image.height = height;
-  image.depth = 1;
-  image.rowPitch = static_cast<UINT>(rowPitch);
-  image.slicePitch = 0;
   return S_OK;
 }
 
-}  // namespace
-
-HRESULT ReadJpeg(DecodedImage& image, const BYTE* data, size_t size) {
-  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return Refuse(E_FAIL, Refusal::JpegNoSignature);
-  JpegDecoder d;
-  std::memset(&d.cinfo, 0, sizeof d.cinfo);
-  std::memset(&d.scans, 0, sizeof d.scans);
-  d.cinfo.err = jpeg_std_error(&d.errors.base);
-  d.errors.base.error_exit = ExitToReader;
-  d.errors.base.output_message = DiscardMessage;
-  d.errors.refusal = Refusal::None;
-  const HRESULT hr = Decode(d, image, data, size);
+// A failure with a reason is noted where the decoder stopped reading.
+HRESULT Outcome(const JpegRows::Decoder& d, HRESULT hr) {
   if (hr == E_FAIL && d.errors.refusal != Refusal::None) {
-    const MemorySource* source = reinterpret_cast<const MemorySource*>(d.cinfo.src);
+    const MemorySource* source = d.source;
     const uint64_t at =
         source && source->base.next_input_byte ? uint64_t(source->base.next_input_byte - source->data) : 0;
     return Refuse(E_FAIL, d.errors.refusal, RefusalAt::AtByte(at));
   }
   return hr;
+}
+
+}  // namespace
+
+JpegRows::JpegRows() = default;
+JpegRows::~JpegRows() = default;
+
+HRESULT JpegRows::Start(const BYTE* data, size_t size) {
+  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return Refuse(E_FAIL, Refusal::JpegNoSignature);
+  d_.reset(new (std::nothrow) Decoder);
+  if (!d_) return E_OUTOFMEMORY;
+  std::memset(&d_->cinfo, 0, sizeof d_->cinfo);
+  std::memset(&d_->scans, 0, sizeof d_->scans);
+  d_->cinfo.err = jpeg_std_error(&d_->errors.base);
+  d_->errors.base.error_exit = ExitToReader;
+  d_->errors.base.output_message = DiscardMessage;
+  d_->errors.refusal = Refusal::None;
+  return Outcome(*d_, StartDecode(*d_, data, size, rowBytes_));
+}
+
+D3DFORMAT JpegRows::Format() const {
+  return d_->colour ? D3DFMT_X8R8G8B8 : D3DFMT_L8;
+}
+UINT JpegRows::Width() const {
+  return d_->cinfo.output_width;
+}
+UINT JpegRows::Height() const {
+  return d_->cinfo.output_height;
+}
+
+HRESULT JpegRows::Read(BYTE* pixels, size_t pitch) {
+  return Outcome(*d_, DecodeRows(*d_, pixels, pitch));
+}
+
+HRESULT ReadJpeg(DecodedImage& image, const BYTE* data, size_t size) {
+  JpegRows rows;
+  HRESULT hr = rows.Start(data, size);
+  if (FAILED(hr)) return hr;
+  if (FAILED(AllocatePixels(image, uint64_t(rows.RowBytes()) * rows.Height(), false))) return E_OUTOFMEMORY;
+  if (FAILED(hr = rows.Read(image.pixels, rows.RowBytes()))) return hr;
+  image.format = rows.Format();
+  image.width = rows.Width();
+  image.height = rows.Height();
+  image.depth = 1;
+  image.rowPitch = rows.RowBytes();
+  image.slicePitch = 0;
+  return S_OK;
 }
 
 }  // namespace zentu

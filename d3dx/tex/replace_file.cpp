@@ -1,10 +1,11 @@
 // Writing a whole file so that no reader ever sees part of it: a temporary file beside the target,
 // written and renamed over it; on any failure the temporary file is removed.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "d3dx/tex/save_image.h"
@@ -25,25 +26,34 @@ bool WriteAll(int fd, const BYTE* data, size_t size) {
   return true;
 }
 
-// The mode a newly created file gets (0666 less the umask), as open() would give the target.
-mode_t CreationMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// Creates a new file "PATH.tmp-…" with mode 0666, so the umask gives it the mode the target would
+// get (mkstemp's 0600 would need a chmod, and reading the umask means changing it). -1 on failure.
+int CreateTemporary(const std::string& path, std::string* temp) {
+  static unsigned counter = 0;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u-%llx", long(getpid()), ++counter,
+                  static_cast<unsigned long long>(now) + unsigned(attempt));
+    *temp = path + suffix;
+    const int fd = open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 }  // namespace
 
 HRESULT ReplaceFile(const char* path, const std::vector<BYTE>& bytes) {
   std::string temp;
+  int fd = -1;
   try {
-    temp = std::string(path) + ".XXXXXX";
+    fd = CreateTemporary(path, &temp);
   } catch (...) {
     return E_OUTOFMEMORY;
   }
-  const int fd = mkstemp(temp.data());
   if (fd < 0) return E_FAIL;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fchmod(fd, CreationMode()) == 0;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
   ok = (close(fd) == 0) && ok;
   if (ok) ok = rename(temp.c_str(), path) == 0;
   if (!ok) {

@@ -7,6 +7,7 @@
 #include "d3dx/core/ref.h"
 #include "d3dx/pixel/format_table.h"
 #include "d3dx/tex/save_image.h"
+#include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
@@ -204,17 +205,21 @@ HRESULT SaveTextureToMemory(std::vector<BYTE>& out, D3DXIMAGE_FILEFORMAT type, I
 
 HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
                                LPDIRECT3DSURFACE8 pSrcSurface, const PALETTEENTRY* pSrcPalette,
-                               const RECT* pSrcRect) {
+                               const RECT* pSrcRect) try {
   if (!pDestFile || !*pDestFile) return D3DERR_INVALIDCALL;
   std::vector<BYTE> bytes;
   const HRESULT hr = zentu::SaveSurfaceToMemory(bytes, DestFormat, pSrcSurface, pSrcPalette, pSrcRect);
   return FAILED(hr) ? hr : zentu::ReplaceFile(pDestFile, bytes);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXSaveTextureToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
-                               LPDIRECT3DBASETEXTURE8 pSrcTexture, const PALETTEENTRY* pSrcPalette) {
+                               LPDIRECT3DBASETEXTURE8 pSrcTexture, const PALETTEENTRY* pSrcPalette) try {
   if (!pDestFile || !*pDestFile) return D3DERR_INVALIDCALL;
   std::vector<BYTE> bytes;
   const HRESULT hr = zentu::SaveTextureToMemory(bytes, DestFormat, pSrcTexture, pSrcPalette);
   return FAILED(hr) ? hr : zentu::ReplaceFile(pDestFile, bytes);
+} catch (...) {
+  return zentu::ResultOfException();
 }

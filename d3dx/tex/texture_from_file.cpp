@@ -2,6 +2,7 @@
 // file name (mapped read-only for the call) or from bytes in memory.
 #include "d3dx/tex/tex_internal.h"
 #include "platform/system/mapped_file.h"
+#include "platform/system/no_throw.h"
 #include "platform/system/refusal.h"
 
 namespace zentu {
@@ -42,34 +43,42 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID p
                                             UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                                             D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
                                             D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
-                                            PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture) {
+                                            PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE8* ppTexture) try {
   return CreateTyped(pDevice, pSrcData, SrcDataSize, Width, Height, 1, MipLevels, Usage, Format, Pool, Filter,
                      MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_TEXTURE, ppTexture);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
-                                          LPDIRECT3DTEXTURE8* ppTexture) {
+                                          LPDIRECT3DTEXTURE8* ppTexture) try {
   return D3DXCreateTextureFromFileInMemoryEx(pDevice, pSrcData, SrcDataSize, D3DX_DEFAULT, D3DX_DEFAULT,
                                              D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
                                              D3DX_DEFAULT, 0, nullptr, nullptr, ppTexture);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
                                      UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                      DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                      D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
-                                     LPDIRECT3DTEXTURE8* ppTexture) {
+                                     LPDIRECT3DTEXTURE8* ppTexture) try {
   return WithMappedFile(pSrcFile, [&](const BYTE* data, size_t size) {
     return CreateTyped(pDevice, data, size, Width, Height, 1, MipLevels, Usage, Format, Pool, Filter,
                        MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_TEXTURE, ppTexture);
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile,
-                                   LPDIRECT3DTEXTURE8* ppTexture) {
+                                   LPDIRECT3DTEXTURE8* ppTexture) try {
   return D3DXCreateTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                       D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
                                       nullptr, ppTexture);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
@@ -77,27 +86,33 @@ HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVO
                                                 D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
                                                 D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
                                                 PALETTEENTRY* pPalette,
-                                                LPDIRECT3DCUBETEXTURE8* ppCubeTexture) {
+                                                LPDIRECT3DCUBETEXTURE8* ppCubeTexture) try {
   return CreateTyped(pDevice, pSrcData, SrcDataSize, Size, Size, 1, MipLevels, Usage, Format, Pool, Filter,
                      MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_CUBETEXTURE, ppCubeTexture);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateCubeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Size,
                                          UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                          DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                          D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
-                                         LPDIRECT3DCUBETEXTURE8* ppCubeTexture) {
+                                         LPDIRECT3DCUBETEXTURE8* ppCubeTexture) try {
   return WithMappedFile(pSrcFile, [&](const BYTE* data, size_t size) {
     return CreateTyped(pDevice, data, size, Size, Size, 1, MipLevels, Usage, Format, Pool, Filter, MipFilter,
                        ColorKey, pSrcInfo, pPalette, D3DRTYPE_CUBETEXTURE, ppCubeTexture);
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateCubeTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile,
-                                       LPDIRECT3DCUBETEXTURE8* ppCubeTexture) {
+                                       LPDIRECT3DCUBETEXTURE8* ppCubeTexture) try {
   return D3DXCreateCubeTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
                                           ppCubeTexture);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPCVOID pSrcData,
@@ -105,10 +120,12 @@ HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, LPC
                                                   UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                                   DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                                   D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
-                                                  LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture) {
+                                                  LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture) try {
   return CreateTyped(pDevice, pSrcData, SrcDataSize, Width, Height, Depth, MipLevels, Usage, Format, Pool,
                      Filter, MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_VOLUMETEXTURE,
                      ppVolumeTexture);
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile, UINT Width,
@@ -116,16 +133,20 @@ HRESULT D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSr
                                            D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
                                            D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
                                            PALETTEENTRY* pPalette,
-                                           LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture) {
+                                           LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture) try {
   return WithMappedFile(pSrcFile, [&](const BYTE* data, size_t size) {
     return CreateTyped(pDevice, data, size, Width, Height, Depth, MipLevels, Usage, Format, Pool, Filter,
                        MipFilter, ColorKey, pSrcInfo, pPalette, D3DRTYPE_VOLUMETEXTURE, ppVolumeTexture);
   });
+} catch (...) {
+  return zentu::ResultOfException();
 }
 
 HRESULT D3DXCreateVolumeTextureFromFileA(LPDIRECT3DDEVICE8 pDevice, LPCSTR pSrcFile,
-                                         LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture) {
+                                         LPDIRECT3DVOLUMETEXTURE8* ppVolumeTexture) try {
   return D3DXCreateVolumeTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
                                             D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
                                             D3DX_DEFAULT, 0, nullptr, nullptr, ppVolumeTexture);
+} catch (...) {
+  return zentu::ResultOfException();
 }

@@ -21,15 +21,16 @@ struct PngSink {
 }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// No exception may cross the library's C frames: a failed append becomes a library error.
+// No exception may cross the library's C frames: a failed append becomes a library error. The jump
+// back is taken after the handler has ended: jumping out of it would never free the exception.
 void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
   PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
   try {
     sink->out->insert(sink->out->end(), data, data + count);
   } catch (...) {
     sink->outOfMemory = true;
-    png_error(png, "out of memory");
   }
+  if (sink->outOfMemory) png_error(png, "out of memory");
 }
 void FlushNothing(png_structp) {}
 

@@ -11,7 +11,7 @@
 
 #include "d3dx/mesh/build_mesh.h"
 #include "d3dx/mesh/mesh_internal.h"
-#include "tests/mesh/mesh_device.h"
+#include "fuzz/support/headless.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void exercise(ID3DXMesh* mesh, IDirect3DDevice8* device, Reader& in) {
 
 void buildFromRecords(IDirect3DDevice8* device, Reader& in) {
   uint32_t count = in.byte() % 16 + 1, triangles = in.byte() % 16 + 1;
-  std::vector<zentu::LoadVertex> vertices = zentu::makeLoadVertices(count);
+  std::vector<zentu::LoadVertex> vertices = zentu::MakeLoadVertices(count);
   for (auto& v : vertices) {
     for (float& p : v.position) p = float(int8_t(in.byte()));
     if (in.byte() & 1) v.baseVertex = in.byte() % (count + 1);
@@ -123,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DWORD vertices = in.byte() % 64 + 1, faces = in.byte() % 64 + 1;
   DWORD options = D3DXMESH_SYSTEMMEM | ((flags & 1) ? D3DXMESH_32BIT : 0);
   DWORD fvf = (flags & 2) ? D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1 : D3DFVF_XYZ | D3DFVF_NORMAL;
-  zentu::test::DeviceProfile profile;
-  if (flags & 4) profile.maxVertexIndex = 0xFFFF;  // the software draw path
-  zentu::test::MeshDevice* device = zentu::test::createMeshDevice(profile);
+  // "index16" (MaxVertexIndex 0xFFFF, no 32-bit indices) takes the software draw path.
+  IDirect3DDevice8* device = zentu::fuzz::HeadlessDevice((flags & 4) ? "index16" : "default");
+  if (!device) return 0;
   ID3DXMesh* mesh = nullptr;
   if (SUCCEEDED(D3DXCreateMeshFVF(faces, vertices, options, fvf, device, &mesh))) {
     BYTE* v = nullptr;
@@ -152,6 +152,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mesh->Release();
   }
   buildFromRecords(device, in);
-  device->Release();
   return 0;
 }

@@ -13,8 +13,8 @@
 
 #include "d3dx/mesh/mesh_internal.h"
 #include "fuzz/support/fuzz_bytes.h"
+#include "fuzz/support/headless.h"
 #include "fuzz/support/loaded_mesh_check.h"
-#include "tests/mesh/mesh_device.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ void CheckMoves(const Snapshot& before, const Snapshot& after, const std::vector
     }
 }
 
-void OptimizeEveryWay(ID3DXMesh* mesh, zentu::test::MeshDevice* device, const std::vector<DWORD>& adjacency) {
+void OptimizeEveryWay(ID3DXMesh* mesh, IDirect3DDevice8* device, const std::vector<DWORD>& adjacency) {
   const DWORD kBits[] = {D3DXMESHOPT_COMPACT, D3DXMESHOPT_ATTRSORT, D3DXMESHOPT_VERTEXCACHE,
                          D3DXMESHOPT_STRIPREORDER, D3DXMESHOPT_IGNOREVERTS};
   for (DWORD combination = 0; combination < 32; ++combination) {
@@ -156,7 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool wide = options & 1;
   const float kEpsilons[] = {0.0f, 0.001f, 0.25f, -1.0f};
   const float epsilon = kEpsilons[(options >> 1) & 3];
-  zentu::test::MeshDevice* device = zentu::test::createMeshDevice();
+  IDirect3DDevice8* device = zentu::fuzz::HeadlessDevice();
+  if (!device) return 0;
+  const size_t deviceObjects = zentu::fuzz::LiveDeviceObjects();
   ID3DXMesh* mesh = nullptr;
   Check(SUCCEEDED(D3DXCreateMeshFVF(faces, kVertices, D3DXMESH_SYSTEMMEM | (wide ? D3DXMESH_32BIT : 0), kFvf,
                                     device, &mesh)));
@@ -222,9 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   OptimizeEveryWay(mesh, device, adjacency);
   mesh->Release();
-  device->Release();
-  Check(zentu::liveObjects(zentu::TalliedKind::Mesh) == 0 &&
-        zentu::liveObjects(zentu::TalliedKind::Buffer) == 0);
-  Check(zentu::test::liveDeviceObjects() == 0);
+  Check(zentu::LiveObjects(zentu::TalliedKind::Mesh) == 0 &&
+        zentu::LiveObjects(zentu::TalliedKind::Buffer) == 0);
+  zentu::fuzz::CheckDeviceObjectsBackTo(device, deviceObjects);
   return 0;
 }

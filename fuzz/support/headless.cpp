@@ -3,7 +3,9 @@
 #include <map>
 #include <string>
 
+#include "fuzz/support/fuzz_bytes.h"
 #include "platform/d3d8/device_control.h"
+#include "platform/system/live_objects.h"
 #include "tests/support/present_parameters.h"
 
 namespace zentu::fuzz {
@@ -24,6 +26,18 @@ IDirect3DDevice8* HeadlessDevice(std::string_view profile) {
   }
   devices.emplace(std::string(profile), device);
   return device;
+}
+
+std::size_t LiveDeviceObjects() {
+  return LiveObjectTotal();
+}
+
+void CheckDeviceObjectsBackTo(IDirect3DDevice8* device, std::size_t before) {
+  if (device) {
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetIndices(nullptr, 0);
+  }
+  Check(LiveObjectTotal() == before);
 }
 
 }  // namespace zentu::fuzz

@@ -4,9 +4,9 @@
 
 #include "d3dx/mesh/mesh_internal.h"
 #include "fuzz/support/fuzz_bytes.h"
+#include "fuzz/support/headless.h"
 #include "fuzz/support/loaded_mesh_check.h"
 #include "platform/xfile/xfile_internal.h"
-#include "tests/mesh/mesh_device.h"
 
 namespace zentu::fuzz {
 namespace {
@@ -25,7 +25,9 @@ void Exercise(ID3DXMesh* mesh, ID3DXBuffer* adjacency, ID3DXBuffer* materials, D
 }  // namespace
 
 void LoadXAndCheck(const uint8_t* bytes, size_t size) {
-  test::MeshDevice* device = test::createMeshDevice();
+  IDirect3DDevice8* device = HeadlessDevice();
+  if (!device) return;
+  const size_t deviceObjects = LiveDeviceObjects();
   ID3DXMesh* mesh = nullptr;
   ID3DXBuffer* adjacency = nullptr;
   ID3DXBuffer* materials = nullptr;
@@ -42,10 +44,9 @@ void LoadXAndCheck(const uint8_t* bytes, size_t size) {
   } else {
     Check(!mesh && !adjacency && !materials && numMaterials == 0);
   }
-  device->Release();
   Check(xfile::liveObjects() == 0);
-  Check(liveObjects(TalliedKind::Mesh) == 0 && liveObjects(TalliedKind::Buffer) == 0);
-  Check(test::liveDeviceObjects() == 0);
+  Check(LiveObjects(TalliedKind::Mesh) == 0 && LiveObjects(TalliedKind::Buffer) == 0);
+  CheckDeviceObjectsBackTo(device, deviceObjects);
 }
 
 }  // namespace zentu::fuzz

@@ -48,7 +48,7 @@ void Walk(IDirectXFileData* d) {
 void WalkXFile(const uint8_t* bytes, size_t size) {
   IDirectXFile* reader = nullptr;
   if (FAILED(DirectXFileCreate(&reader))) return;
-  registerXTemplates(reader);
+  RegisterXTemplates(reader);
   DXFILELOADMEMORY memory{const_cast<uint8_t*>(bytes), static_cast<DWORD>(size)};
   IDirectXFileEnumObject* e = nullptr;
   if (SUCCEEDED(reader->CreateEnumObject(&memory, DXFILELOAD_FROMMEMORY, &e))) {

@@ -1,16 +1,23 @@
-// Live-object counts per interface class, so tests can assert that nothing outlives them.
+// Live-object counts per interface class of the device, kept in the one live-object registry.
 #include <array>
 #include <atomic>
 
 #include "platform/d3d8/diagnostics.h"
+#include "platform/system/live_objects.h"
 
 namespace zentu {
 namespace {
 
 constexpr std::size_t kClasses = static_cast<std::size_t>(ObjectClass::kCount);
 
-std::array<std::atomic<std::size_t>, kClasses>& counts() {
-  static std::array<std::atomic<std::size_t>, kClasses> c{};
+// The device's classes in the one live-object registry; never destroyed.
+const std::array<LiveCounter*, kClasses>& counts() {
+  static const std::array<LiveCounter*, kClasses> c = [] {
+    std::array<LiveCounter*, kClasses> a{};
+    for (std::size_t i = 0; i < kClasses; ++i)
+      a[i] = new LiveCounter(objectClassName(static_cast<ObjectClass>(i)));
+    return a;
+  }();
   return c;
 }
 
@@ -43,26 +50,26 @@ const char* objectClassName(ObjectClass c) {
 }
 
 void countObjectCreated(ObjectClass c) {
-  ++counts()[static_cast<std::size_t>(c)];
+  counts()[static_cast<std::size_t>(c)]->Created();
 }
 void countObjectDestroyed(ObjectClass c) {
-  --counts()[static_cast<std::size_t>(c)];
+  counts()[static_cast<std::size_t>(c)]->Destroyed();
 }
 
 std::size_t liveObjectCount(ObjectClass c) {
-  return counts()[static_cast<std::size_t>(c)];
+  return counts()[static_cast<std::size_t>(c)]->Count();
 }
 
 std::size_t liveObjectCount() {
   std::size_t n = 0;
-  for (const auto& c : counts()) n += c;
+  for (const LiveCounter* c : counts()) n += c->Count();
   return n;
 }
 
 std::string liveObjectReport() {
   std::string s;
   for (std::size_t i = 0; i < kClasses; ++i) {
-    std::size_t n = counts()[i];
+    std::size_t n = counts()[i]->Count();
     if (!n) continue;
     if (!s.empty()) s += ", ";
     s += objectClassName(static_cast<ObjectClass>(i));

@@ -1,6 +1,7 @@
 // What every resource shares: storage allocation, the device link, private data, and the checks
 // of lock rectangles, boxes and flags.
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -16,6 +17,16 @@ bool allocateStorage(std::vector<BYTE>& storage, uint32_t size) {
     return false;
   }
   return true;
+}
+
+bool ZeroedBytes::Allocate(size_t size) {
+  // One byte at least, so that an empty image still has an address.
+  bytes_.reset(static_cast<BYTE*>(std::calloc(size ? size : 1, 1)));
+  return bytes_ != nullptr;
+}
+
+void ZeroedBytes::Free::operator()(BYTE* p) const {
+  std::free(p);
 }
 
 ResourceCore::ResourceCore(Device* device, D3DPOOL pool) : device_(device), pool_(pool) {

@@ -32,6 +32,22 @@ class PrivateData {
 // Allocates zeroed storage; false when memory is short.
 bool allocateStorage(std::vector<BYTE>& storage, uint32_t size);
 
+// The zeroed bytes of a surface or volume. They come from calloc, which takes fresh pages from the
+// system as they are (already zero) instead of writing every byte before the first use: a texture
+// that is about to be filled pays for its memory once.
+class ZeroedBytes {
+ public:
+  // False when memory is short.
+  bool Allocate(size_t size);
+  BYTE* data() const { return bytes_.get(); }
+
+ private:
+  struct Free {
+    void operator()(BYTE* p) const;
+  };
+  std::unique_ptr<BYTE, Free> bytes_;
+};
+
 // Checks a rectangle against a width × height image of that format: inside, not empty, and on
 // block edges (the image's right and bottom edges count as block edges). Null means the whole
 // image. On success `out` is the rectangle in pixels; nullptr result means valid.
@@ -64,7 +80,7 @@ template <class Interface, class Desc>
 class ImageResource : public Interface, public Accounted {
  public:
   // Makes the storage; false when memory is short.
-  bool allocate() { return allocateStorage(storage_, layout_.size); }
+  bool allocate() { return storage_.Allocate(layout_.size); }
 
   HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
   HRESULT SetPrivateData(REFGUID refguid, const void* pData, DWORD SizeOfData, DWORD Flags) override;
@@ -101,7 +117,7 @@ class ImageResource : public Interface, public Accounted {
  private:
   bool lockedReadOnly_ = false;
   ChangeCounter changes_;
-  std::vector<BYTE> storage_;
+  ZeroedBytes storage_;
   PrivateData private_;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/input/input_control.h"
+#include "platform/system/live_objects.h"
 #include "platform/window/window.h"
 #include "zentu/dinput.h"
 
@@ -151,6 +152,11 @@ class InputDevice final : public IDirectInputDevice8A {
 
   HRESULT Poll() override { return acquired ? DI_NOEFFECT : DIERR_NOTACQUIRED; }
 
+  static LiveCounter& counter() {
+    static LiveCounter c("IDirectInputDevice8A");
+    return c;
+  }
+
  private:
   ~InputDevice() { untrack(this); }
 
@@ -167,6 +173,7 @@ class InputDevice final : public IDirectInputDevice8A {
   InputObject* parent;
   InputDeviceKind kind;
   ULONG refs = 1;
+  LiveTally tally{counter()};
   DWORD dataSize = 0;  // 0 until a data format is set
   HWND window = nullptr;
   DWORD level = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
@@ -211,10 +218,16 @@ class InputObject final : public IDirectInput8A {
     return DI_OK;
   }
 
+  static LiveCounter& counter() {
+    static LiveCounter c("IDirectInput8A");
+    return c;
+  }
+
  private:
   ~InputObject() { untrack(this); }
 
   ULONG refs = 1;
+  LiveTally tally{counter()};
 };
 
 InputDevice::InputDevice(InputObject* parent, InputDeviceKind kind) : parent(parent), kind(kind) {
@@ -245,7 +258,7 @@ void clearInputFailures() {
 }
 
 size_t liveInputObjects() {
-  return inputState().live.size();
+  return InputObject::counter().Count() + InputDevice::counter().Count();
 }
 
 }  // namespace zentu

@@ -20,29 +20,35 @@ uint16_t readWord(const uint8_t* p) {
 
 class Inflater {
  public:
-  Inflater() { ok_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
+  Inflater() { init_ = inflateInit2(&z_, -MAX_WBITS); }
   ~Inflater() {
-    if (ok_) inflateEnd(&z_);
+    if (init_ == Z_OK) inflateEnd(&z_);
   }
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 
   // Inflates one block into `out` (which must have room for `expected` bytes), primed with `dict`.
-  bool block(const uint8_t* in, size_t inSize, const uint8_t* dict, size_t dictSize, uint8_t* out,
-             size_t expected) {
-    if (!ok_ || inflateReset(&z_) != Z_OK) return false;
-    if (dictSize > 0 && inflateSetDictionary(&z_, dict, static_cast<uInt>(dictSize)) != Z_OK) return false;
+  // Z_OK; Z_MEM_ERROR when zlib found no memory (no fault of the file); Z_DATA_ERROR otherwise.
+  int block(const uint8_t* in, size_t inSize, const uint8_t* dict, size_t dictSize, uint8_t* out,
+            size_t expected) {
+    if (init_ != Z_OK) return init_ == Z_MEM_ERROR ? Z_MEM_ERROR : Z_DATA_ERROR;
+    if (inflateReset(&z_) != Z_OK) return Z_DATA_ERROR;
+    if (dictSize > 0) {
+      const int rc = inflateSetDictionary(&z_, dict, static_cast<uInt>(dictSize));
+      if (rc != Z_OK) return rc == Z_MEM_ERROR ? Z_MEM_ERROR : Z_DATA_ERROR;
+    }
     z_.next_in = const_cast<Bytef*>(in);
     z_.avail_in = static_cast<uInt>(inSize);
     z_.next_out = out;
     z_.avail_out = static_cast<uInt>(expected);
-    int rc = inflate(&z_, Z_FINISH);
-    return rc == Z_STREAM_END && z_.avail_out == 0;
+    const int rc = inflate(&z_, Z_FINISH);
+    if (rc == Z_MEM_ERROR) return Z_MEM_ERROR;
+    return rc == Z_STREAM_END && z_.avail_out == 0 ? Z_OK : Z_DATA_ERROR;
   }
 
  private:
   z_stream z_{};
-  bool ok_ = false;
+  int init_ = Z_MEM_ERROR;
 };
 
 }  // namespace
@@ -66,9 +72,10 @@ HRESULT inflateMsZip(const uint8_t* data, size_t size, ByteBuffer* out) {
     size_t start = result.size();
     size_t dictSize = std::min(start, kWindow);
     result.resize(start + plain);
-    if (!inflater.block(data + pos + 2, packed - 2, result.data() + start - dictSize, dictSize,
-                        result.data() + start, plain))
-      return Refuse(DXFILEERR_BADFILE, Refusal::XZipBadData, at(pos - 4));
+    const int rc = inflater.block(data + pos + 2, packed - 2, result.data() + start - dictSize, dictSize,
+                                  result.data() + start, plain);
+    if (rc == Z_MEM_ERROR) return DXFILEERR_BADALLOC;
+    if (rc != Z_OK) return Refuse(DXFILEERR_BADFILE, Refusal::XZipBadData, at(pos - 4));
     pos += packed;
   }
   return S_OK;

@@ -11,13 +11,18 @@
 #include <new>
 #include <optional>
 
+#include "platform/system/live_objects.h"
 #include "platform/xfile/xfile_internal.h"
 
 namespace zentu::xfile {
 
 namespace {
 
-std::atomic<long> gLiveObjects{0};
+// Every interface object of the reader, in the one live-object registry.
+LiveCounter& ReaderObjects() {
+  static LiveCounter counter("IDirectXFile objects");
+  return counter;
+}
 
 template <typename Interface>
 class Counted : public Interface {
@@ -339,10 +344,13 @@ class FileObject final : public Counted<IDirectXFile> {
 }  // namespace
 
 long liveObjects() {
-  return gLiveObjects.load();
+  return static_cast<long>(ReaderObjects().Count());
 }
 void countObject(int delta) {
-  gLiveObjects += delta;
+  if (delta > 0)
+    ReaderObjects().Created();
+  else
+    ReaderObjects().Destroyed();
 }
 
 }  // namespace zentu::xfile

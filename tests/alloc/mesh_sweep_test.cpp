@@ -29,7 +29,8 @@ struct MeshContents {
     return vertices == o.vertices && indices == o.indices && attributes == o.attributes && faces == o.faces &&
            vertexCount == o.vertexCount && options == o.options && fvf == o.fvf &&
            table.size() == o.table.size() &&
-           std::memcmp(table.data(), o.table.data(), table.size() * sizeof(D3DXATTRIBUTERANGE)) == 0;
+           (table.empty() ||
+            std::memcmp(table.data(), o.table.data(), table.size() * sizeof(D3DXATTRIBUTERANGE)) == 0);
   }
 };
 
@@ -70,8 +71,8 @@ class MeshSweep : public ::testing::Test {
   void TearDown() override {
     headless.reset();
     EXPECT_EQ(liveObjectCount(), 0u) << liveObjectReport();
-    EXPECT_EQ(liveObjects(TalliedKind::Mesh), 0);
-    EXPECT_EQ(liveObjects(TalliedKind::Buffer), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Mesh), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Buffer), 0);
   }
 
   // A 6 × 6 grid of quads (72 faces, 49 vertices) in two attribute groups, with normals and
@@ -262,10 +263,13 @@ const std::string kModel =
     " }\n"
     "}\n";
 
-TEST_F(MeshSweep, LoadMeshFromXTextAndBinary) {
+TEST_F(MeshSweep, LoadMeshFromXTextBinaryAndCompressed) {
   const std::vector<uint8_t> text = bytesOf(kModel), binary = textToBinary(kModel, 32);
   ASSERT_FALSE(binary.empty());
-  for (const auto& [name, bytes] : {std::pair{"text", text}, std::pair{"binary", binary}}) {
+  // The compressed form goes through zlib, whose allocations fail in turn as well.
+  const std::vector<uint8_t> compressed = compressX(binary);
+  for (const auto& [name, bytes] :
+       {std::pair{"text", text}, std::pair{"binary", binary}, std::pair{"compressed", compressed}}) {
     SCOPED_TRACE(name);
     const std::string path = ::testing::TempDir() + "sweep_" + name + ".x";
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -296,6 +300,39 @@ TEST_F(MeshSweep, LoadMeshFromXTextAndBinary) {
       return run.reached;
     });
     std::remove(path.c_str());
+  }
+}
+
+TEST_F(MeshSweep, Shapes) {
+  using Make = HRESULT (*)(IDirect3DDevice8*, ID3DXMesh**, ID3DXBuffer**);
+  const std::pair<const char*, Make> shapes[] = {
+      {"box",
+       [](IDirect3DDevice8* d, ID3DXMesh** m, ID3DXBuffer** a) { return D3DXCreateBox(d, 1, 2, 3, m, a); }},
+      {"cylinder", [](IDirect3DDevice8* d, ID3DXMesh** m,
+                      ID3DXBuffer** a) { return D3DXCreateCylinder(d, 1, 2, 3, 5, 2, m, a); }},
+      {"sphere", [](IDirect3DDevice8* d, ID3DXMesh** m,
+                    ID3DXBuffer** a) { return D3DXCreateSphere(d, 1, 5, 4, m, a); }},
+      {"torus", [](IDirect3DDevice8* d, ID3DXMesh** m,
+                   ID3DXBuffer** a) { return D3DXCreateTorus(d, 1, 2, 5, 4, m, a); }},
+      {"polygon",
+       [](IDirect3DDevice8* d, ID3DXMesh** m, ID3DXBuffer** a) { return D3DXCreatePolygon(d, 1, 6, m, a); }},
+      {"teapot",
+       [](IDirect3DDevice8* d, ID3DXMesh** m, ID3DXBuffer** a) { return D3DXCreateTeapot(d, m, a); }},
+  };
+  for (const auto& [name, make] : shapes) {
+    SCOPED_TRACE(name);
+    SweepAllocations([&, make = make](uint64_t n) {
+      ID3DXMesh* mesh = nullptr;
+      ID3DXBuffer* adjacency = nullptr;
+      const FailedRun run = RunWithFailure(n, [&] { return make(device, &mesh, &adjacency); });
+      if (ExpectCleanFailure(run, {E_OUTOFMEMORY})) {
+        EXPECT_EQ(mesh, nullptr);
+        EXPECT_EQ(adjacency, nullptr);
+      }
+      if (mesh) mesh->Release();
+      if (adjacency) adjacency->Release();
+      return run.reached;
+    });
   }
 }
 

@@ -32,8 +32,8 @@ inline HeapState TakeHeapState() {
   HeapState s;
   s.bytesHeld = HeapBytesHeld();
   s.deviceObjects = liveObjectCount();
-  s.meshes = liveObjects(TalliedKind::Mesh);
-  s.buffers = liveObjects(TalliedKind::Buffer);
+  s.meshes = LiveObjects(TalliedKind::Mesh);
+  s.buffers = LiveObjects(TalliedKind::Buffer);
   return s;
 }
 

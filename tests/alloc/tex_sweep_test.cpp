@@ -146,5 +146,38 @@ TEST_F(TexSweep, LoadSurfaceFromMemory) {
   }
 }
 
+TEST_F(TexSweep, SaveTextureToEveryKindOfFile) {
+  HeadlessDevice dev;
+  ASSERT_TRUE(dev);
+  Ref<IDirect3DTexture8> texture;
+  ASSERT_EQ(dev->CreateTexture(13, 10, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Put()), D3D_OK);
+  std::vector<uint32_t> pixels(13 * 10);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(i * 2654435761u);
+  Ref<IDirect3DSurface8> top;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, top.Put()), D3D_OK);
+  const RECT all = {0, 0, 13, 10};
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(top.Get(), nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, 13 * 4,
+                                      nullptr, &all, D3DX_FILTER_NONE, 0),
+            D3D_OK);
+  const std::vector<uint8_t> level0 = LevelBytes(texture.Get(), 0);
+  const std::string path = Path("saved");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  for (D3DXIMAGE_FILEFORMAT format :
+       {D3DXIFF_BMP, D3DXIFF_DIB, D3DXIFF_TGA, D3DXIFF_PNG, D3DXIFF_JPG, D3DXIFF_PPM, D3DXIFF_DDS}) {
+    SCOPED_TRACE(format);
+    SweepAllocations([&](uint64_t n) {
+      made::WriteFileBytes(path, old);
+      const FailedRun run = RunWithFailure(
+          n, [&] { return D3DXSaveTextureToFileA(path.c_str(), format, texture.Get(), nullptr); });
+      // The file cannot be opened without memory: E_FAIL, as for any file that cannot be written.
+      if (ExpectCleanFailure(run, {E_OUTOFMEMORY, E_FAIL})) {
+        EXPECT_EQ(ReadFileBytes(path), old) << "a failed save touched the file";
+      }
+      EXPECT_EQ(LevelBytes(texture.Get(), 0), level0);
+      return run.reached;
+    });
+  }
+}
+
 }  // namespace
 }  // namespace zentu::test

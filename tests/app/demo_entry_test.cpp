@@ -11,6 +11,7 @@
 
 #include "platform/d3d8/device_control.h"
 #include "platform/input/input_control.h"
+#include "support/test_hooks.h"
 
 namespace zentu {
 namespace {
@@ -68,11 +69,16 @@ class DemoEntryTest : public ::testing::Test {
   void SetUp() override {
     requestHeadless();
     clearInputFailures();
+    inputBefore_ = liveInputObjects();
     gSeen.clear();
     settings.maxFrames = 10;
     settings.windowProc = watchedProc;
   }
-  void TearDown() override { clearInputFailures(); }
+  void TearDown() override {
+    clearInputFailures();
+    test::AllowLeftAlive(liveInputObjects() - inputBefore_);  // the demo never releases them
+  }
+  size_t inputBefore_ = 0;
 
   void useScript(ScriptedDirector::Script script) {
     settings.makeDirector = [this, script](IDirect3DDevice8* device) -> std::unique_ptr<Director> {
@@ -82,7 +88,7 @@ class DemoEntryTest : public ::testing::Test {
   // Runs the entry with stderr captured; returns the entry's result.
   int run() {
     testing::internal::CaptureStderr();
-    const int result = demoEntry(settings, &report);
+    const int result = DemoEntry(settings, &report);
     errors = testing::internal::GetCapturedStderr();
     return result;
   }
@@ -219,7 +225,7 @@ TEST_F(DemoEntryTest, EachInputFailureShowsItsTextAndNoDirectorIsMade) {
 }
 
 TEST_F(DemoEntryTest, ModelFailureInTheDirectorShowsItsText) {
-  settings.makeDirector = directorFactory<ThrowingDirector>();
+  settings.makeDirector = MakeDirectorFactory<ThrowingDirector>();
   CallTrace trace;
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(errors, "Error Message: Error while loading .x file \n");

@@ -32,7 +32,7 @@ Parsed parse(std::vector<const char*> args) {
   Parsed p;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  p.outcome = parseDemoOptions(static_cast<int>(args.size()), args.data(), &p.options, &p.exitCode);
+  p.outcome = ParseDemoOptions(static_cast<int>(args.size()), args.data(), &p.options, &p.exitCode);
   p.out = testing::internal::GetCapturedStdout();
   p.errors = testing::internal::GetCapturedStderr();
   return p;
@@ -107,7 +107,7 @@ TEST(DemoOptionsTest, WhatTheDisplayDecides) {
   DemoOptions automatic;
   automatic.dataDir = "assets";  // where the files are does not shape the run
   automatic.noAudio = true;
-  ASSERT_TRUE(resolveDemoOptions(&automatic, false, &error));
+  ASSERT_TRUE(ResolveDemoOptions(&automatic, false, &error));
   EXPECT_TRUE(automatic.offscreen);
   EXPECT_TRUE(automatic.automatic);
   EXPECT_EQ(automatic.seconds, kTimelineSeconds);
@@ -117,25 +117,25 @@ TEST(DemoOptionsTest, WhatTheDisplayDecides) {
 
   DemoOptions framesOnly;
   framesOnly.frames = 10;
-  ASSERT_TRUE(resolveDemoOptions(&framesOnly, false, &error));
+  ASSERT_TRUE(ResolveDemoOptions(&framesOnly, false, &error));
   EXPECT_TRUE(framesOnly.offscreen);
   EXPECT_FALSE(framesOnly.automatic);
   EXPECT_EQ(framesOnly.seconds, 0);  // the frame limit stops it
   EXPECT_TRUE(framesOnly.captureDir.empty());
 
   DemoOptions onDisplay;
-  ASSERT_TRUE(resolveDemoOptions(&onDisplay, true, &error));
+  ASSERT_TRUE(ResolveDemoOptions(&onDisplay, true, &error));
   EXPECT_FALSE(onDisplay.offscreen);
   EXPECT_EQ(onDisplay.seconds, 0);  // runs until Escape
 
   DemoOptions offscreen;
   offscreen.offscreen = true;
-  ASSERT_TRUE(resolveDemoOptions(&offscreen, true, &error));
+  ASSERT_TRUE(ResolveDemoOptions(&offscreen, true, &error));
   EXPECT_EQ(offscreen.seconds, kTimelineSeconds);
 
   DemoOptions clockOnScreen;
   clockOnScreen.fps = 30;
-  EXPECT_FALSE(resolveDemoOptions(&clockOnScreen, true, &error));
+  EXPECT_FALSE(ResolveDemoOptions(&clockOnScreen, true, &error));
   EXPECT_NE(error.find("--offscreen"), std::string::npos);
 }
 
@@ -157,11 +157,11 @@ TEST(FrameCaptureTest, ChoosesFrames) {
     FrameCapture capture("dir", c.times, c.every);
     std::vector<long long> chosen;
     for (long long f = 0; f < 10; ++f)
-      if (capture.wants(f, f * 0.1)) chosen.push_back(f);
+      if (capture.Wants(f, f * 0.1)) chosen.push_back(f);
     EXPECT_EQ(chosen, c.chosen) << c.name;
   }
-  EXPECT_FALSE(FrameCapture().wants(0, 0));
-  EXPECT_EQ(captureFileName(30), "frame-000030.png");
+  EXPECT_FALSE(FrameCapture().Wants(0, 0));
+  EXPECT_EQ(CaptureFileName(30), "frame-000030.png");
 }
 
 class HeadlessRunTest : public ::testing::Test {
@@ -177,7 +177,7 @@ class HeadlessRunTest : public ::testing::Test {
   int runProgram(std::vector<const char*> args) {
     args.insert(args.begin(), "zentu-demo");
     testing::internal::CaptureStderr();
-    const int result = runDemoProgram(static_cast<int>(args.size()), args.data());
+    const int result = RunDemoProgram(static_cast<int>(args.size()), args.data());
     errors = testing::internal::GetCapturedStderr();
     return result;
   }

@@ -80,7 +80,7 @@ TEST_F(GraphicsDeviceTest, DeviceIsTheHardwareOneWithTheAskedBuffers) {
 
 TEST_F(GraphicsDeviceTest, WindowedRunChangesOnlyWindowed) {
   GraphicsDevice graphics(window, true);
-  D3DPRESENT_PARAMETERS expected = GraphicsDevice::demoPresentParameters(window, false);
+  D3DPRESENT_PARAMETERS expected = GraphicsDevice::DemoPresentParameters(window, false);
   expected.Windowed = TRUE;
   EXPECT_EQ(std::memcmp(&graphics.presentParameters, &expected, sizeof expected), 0);
   EXPECT_NE(graphics.device, nullptr);

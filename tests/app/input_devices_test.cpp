@@ -6,6 +6,7 @@
 
 #include "platform/input/input_control.h"
 #include "platform/window/window.h"
+#include "support/test_hooks.h"
 
 namespace zentu {
 namespace {
@@ -15,10 +16,15 @@ class InputDevicesTest : public ::testing::Test {
   void SetUp() override {
     requestHeadless();
     clearInputFailures();
+    inputBefore_ = liveInputObjects();
     window = createWindow(WindowDesc{});
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { clearInputFailures(); }
+  void TearDown() override {
+    clearInputFailures();
+    test::AllowLeftAlive(liveInputObjects() - inputBefore_);  // the demo never releases them
+  }
+  size_t inputBefore_ = 0;
   HWND window = nullptr;
 };
 

@@ -182,10 +182,10 @@ TEST(Blit, TentWeightsFormAPartitionOfUnity) {
       ASSERT_TRUE(BuildTentWeights(m, n, wrap, &t));
       std::vector<double> sum(n, 0.0);
       for (UINT j = 0; j < m; ++j)
-        for (UINT i = 0; i < t.count(j); ++i) {
-          ASSERT_GE(t.list(j)[i].index, 0);
-          ASSERT_LT(t.list(j)[i].index, static_cast<INT>(n));
-          sum[t.list(j)[i].index] += t.list(j)[i].weight;
+        for (UINT i = 0; i < t.Count(j); ++i) {
+          ASSERT_GE(t.List(j)[i].index, 0);
+          ASSERT_LT(t.List(j)[i].index, static_cast<INT>(n));
+          sum[t.List(j)[i].index] += t.List(j)[i].weight;
         }
       for (UINT d = 0; d < n; ++d)
         EXPECT_NEAR(sum[d], 1.0, 1e-4) << m << "->" << n << " wrap " << wrap << " @" << d;

@@ -268,6 +268,14 @@ TEST(PixelCodec, DitherRowsShiftWithTheSlice) {
 // Encoders multiply and add with the processor rounding toward zero, whatever mode the caller has:
 // these greys land one code lower than under rounding to nearest.
 TEST(PixelCodec, EncoderArithmeticRoundsTowardZero) {
+  // An emulator may keep rounding to nearest whatever the mode (Valgrind does): nothing to test then.
+  {
+    ASSERT_EQ(std::fesetround(FE_TOWARDZERO), 0);
+    volatile float third = 1.0f, three = 3.0f;
+    volatile float down = third / three;
+    std::fesetround(FE_TONEAREST);
+    if (down == third / three) GTEST_SKIP() << "the processor ignores the rounding mode";
+  }
   struct Case {
     BYTE r, g, b, l8;
   };

@@ -19,30 +19,30 @@ enum class Set { kBase, kSse, kSse2, kSseAvx, kSse2Avx, k3DNow, k3DNowExtended }
 
 MathTable expectedTable(Set set) {
   MathTable t;
-  fillBaseSet(t);
+  FillBaseSet(t);
   switch (set) {
     case Set::kBase:
       break;
     case Set::kSse:
-      applySseSet(t);
+      ApplySseSet(t);
       break;
     case Set::kSse2:
-      applySse2Set(t);
+      ApplySse2Set(t);
       break;
     case Set::kSseAvx:
-      applySseSet(t);
-      applyAvxForms(t);
+      ApplySseSet(t);
+      ApplyAvxForms(t);
       break;
     case Set::kSse2Avx:
-      applySse2Set(t);
-      applyAvxForms(t);
+      ApplySse2Set(t);
+      ApplyAvxForms(t);
       break;
     case Set::k3DNow:
-      apply3DNowSet(t);
+      Apply3DNowSet(t);
       break;
     case Set::k3DNowExtended:
-      apply3DNowSet(t);
-      applyExtended3DNowSet(t);
+      Apply3DNowSet(t);
+      ApplyExtended3DNowSet(t);
       break;
   }
   return t;
@@ -50,13 +50,13 @@ MathTable expectedTable(Set set) {
 
 void expectTable(const MathTable& actual, const MathTable& expected) {
   for (int i = 0; i < kMathEntryCount; ++i)
-    EXPECT_EQ(mathTableEntry(actual, i), mathTableEntry(expected, i))
-        << "entry " << i << " " << mathEntryName(i);
+    EXPECT_EQ(MathTableEntry(actual, i), MathTableEntry(expected, i))
+        << "entry " << i << " " << MathEntryName(i);
 }
 
 int countDifferences(const MathTable& a, const MathTable& b) {
   int n = 0;
-  for (int i = 0; i < kMathEntryCount; ++i) n += mathTableEntry(a, i) != mathTableEntry(b, i);
+  for (int i = 0; i < kMathEntryCount; ++i) n += MathTableEntry(a, i) != MathTableEntry(b, i);
   return n;
 }
 
@@ -71,8 +71,8 @@ TEST_F(DispatchTest, SetsReplaceTheirEntries) {
             sse2 = expectedTable(Set::kSse2);
   int sseCount = 0, shared = 0, own = 0;
   for (int i = 0; i < kMathEntryCount; ++i) {
-    SCOPED_TRACE(mathEntryName(i));
-    AnyMathFn b = mathTableEntry(base, i), s = mathTableEntry(sse, i), s2 = mathTableEntry(sse2, i);
+    SCOPED_TRACE(MathEntryName(i));
+    AnyMathFn b = MathTableEntry(base, i), s = MathTableEntry(sse, i), s2 = MathTableEntry(sse2, i);
     switch (columns[i]) {
       case 'S':  // SSE variant, reused by SSE2
         EXPECT_NE(s, b);
@@ -109,7 +109,7 @@ TEST_F(DispatchTest, SetsReplaceTheirEntries) {
   EXPECT_EQ(countDifferences(base, threeDNow), 57);
   EXPECT_EQ(countDifferences(threeDNow, extended), 5);
   for (int i : {15, 18, 24, 38, 39})
-    EXPECT_NE(mathTableEntry(threeDNow, i), mathTableEntry(extended, i)) << i;
+    EXPECT_NE(MathTableEntry(threeDNow, i), MathTableEntry(extended, i)) << i;
 }
 
 TEST_F(DispatchTest, ChoiceOverSettingsProcessorAndVersion) {
@@ -185,61 +185,61 @@ TEST_F(DispatchTest, ChoiceOverSettingsProcessorAndVersion) {
     ScopedSetting a("DisableD3DXPSGP", c.disableD3dxPsgp), b("DisablePSGP", c.disablePsgp);
     setProcessorOverride(&c.d);
     setVersionOverride(&c.v, c.versionFails);
-    resetMathDispatchForTesting();
+    ResetMathDispatchForTesting();
     EXPECT_EQ(InitMathDispatch(), c.kind);
-    EXPECT_EQ(mathProcessorKind(), c.kind);
-    expectTable(mathTable(), expectedTable(c.set));
+    EXPECT_EQ(MathProcessorKind(), c.kind);
+    expectTable(ActiveMathTable(), expectedTable(c.set));
     // Idempotent: a second call neither re-reads nor changes anything.
     setProcessorOverride(nullptr);
     EXPECT_EQ(InitMathDispatch(), c.kind);
-    expectTable(mathTable(), expectedTable(c.set));
+    expectTable(ActiveMathTable(), expectedTable(c.set));
   }
 }
 
 TEST_F(DispatchTest, Sse2KeepsTheBaseQuaternionInverse) {
   ProcessorDescription d = processor(kCpuidMmx | kCpuidSse | kCpuidSse2);
   setProcessorOverride(&d);
-  resetMathDispatchForTesting();
+  ResetMathDispatchForTesting();
   ASSERT_EQ(InitMathDispatch(), kProcessorSse2);
   MathTable base = expectedTable(Set::kBase), sse = expectedTable(Set::kSse);
-  EXPECT_EQ(mathTableEntry(mathTable(), 44), mathTableEntry(base, 44));
-  EXPECT_NE(mathTableEntry(sse, 44), mathTableEntry(base, 44));
+  EXPECT_EQ(MathTableEntry(ActiveMathTable(), 44), MathTableEntry(base, 44));
+  EXPECT_NE(MathTableEntry(sse, 44), MathTableEntry(base, 44));
 }
 
 TEST_F(DispatchTest, FirstCallOfAnyOperationFillsTheTable) {
-  resetMathDispatchForTesting();
+  ResetMathDispatchForTesting();
   MathTable base = expectedTable(Set::kBase);
   for (int i = 0; i < kMathEntryCount; ++i)
-    EXPECT_NE(mathTableEntry(mathTable(), i), mathTableEntry(base, i));
-  EXPECT_EQ(mathProcessorKind(), kProcessorUninitialised);
+    EXPECT_NE(MathTableEntry(ActiveMathTable(), i), MathTableEntry(base, i));
+  EXPECT_EQ(MathProcessorKind(), kProcessorUninitialised);
 
   D3DXQUATERNION q(0.6f, 0, 0, 0.8f), ln, ex;
   D3DXQuaternionLn(&ln, &q);
-  EXPECT_NE(mathProcessorKind(), kProcessorUninitialised);
+  EXPECT_NE(MathProcessorKind(), kProcessorUninitialised);
   EXPECT_NEAR(ln.x, 0.6f * std::acos(0.8f) / 0.6f, 1e-6);
   EXPECT_EQ(ln.w, 0.0f);
 
-  resetMathDispatchForTesting();
+  ResetMathDispatchForTesting();
   D3DXQUATERNION v(0.5f, 0, 0, 0);
   D3DXQuaternionExp(&ex, &v);
-  EXPECT_NE(mathProcessorKind(), kProcessorUninitialised);
+  EXPECT_NE(MathProcessorKind(), kProcessorUninitialised);
   EXPECT_NEAR(ex.w, std::cos(0.5f), 1e-6);
   EXPECT_NEAR(ex.x, std::sin(0.5f), 1e-6);
   const Set hostSet = processorHasAvx() ? Set::kSse2Avx : Set::kSse2;
   for (int i = 0; i < kMathEntryCount; ++i)
-    EXPECT_EQ(mathTableEntry(mathTable(), i), mathTableEntry(expectedTable(hostSet), i)) << i;
+    EXPECT_EQ(MathTableEntry(ActiveMathTable(), i), MathTableEntry(expectedTable(hostSet), i)) << i;
 
-  resetMathDispatchForTesting();
+  ResetMathDispatchForTesting();
   D3DXQUATERNION a, b, c, q0(0, 0, 0, 1), q1(0, 0.6f, 0, 0.8f), q2(0, 0.8f, 0, 0.6f), q3(0, 1, 0, 0);
   D3DXQuaternionSquadSetup(&a, &b, &c, &q0, &q1, &q2, &q3);
-  EXPECT_NE(mathProcessorKind(), kProcessorUninitialised);
+  EXPECT_NE(MathProcessorKind(), kProcessorUninitialised);
   EXPECT_EQ(c, q2);
 
-  resetMathDispatchForTesting();
+  ResetMathDispatchForTesting();
   D3DXVECTOR3 axis;
   float angle = -1;
   D3DXQuaternionToAxisAngle(&q1, &axis, &angle);
-  EXPECT_NE(mathProcessorKind(), kProcessorUninitialised);
+  EXPECT_NE(MathProcessorKind(), kProcessorUninitialised);
   EXPECT_NEAR(angle, 2 * std::acos(0.8f), 1e-6);
 }
 
@@ -259,13 +259,13 @@ TEST_F(DispatchTest, MmxQuery) {
     SCOPED_TRACE(c.name);
     ScopedSetting s("DisableMMX", c.disableMmx);
     setProcessorOverride(c.d);
-    resetMathDispatchForTesting();
+    ResetMathDispatchForTesting();
     EXPECT_EQ(MmxAvailable(), c.expected);
     EXPECT_EQ(MmxAvailable(), c.expected);
   }
   // A non-zero DisableMMX at a later call forces the state to 0 for good.
   setProcessorOverride(&mmx);
-  resetMathDispatchForTesting();
+  ResetMathDispatchForTesting();
   EXPECT_EQ(MmxAvailable(), 1u);
   {
     ScopedSetting s("DisableMMX", "1");

@@ -72,7 +72,7 @@ class DispatchStateTest : public ::testing::Test {
   void TearDown() override {
     setProcessorOverride(nullptr);
     setVersionOverride(nullptr);
-    resetMathDispatchForTesting();
+    ResetMathDispatchForTesting();
   }
 };
 

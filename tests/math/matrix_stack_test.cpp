@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/system/live_objects.h"
 #include "zentu/d3dx_math.h"
 
 namespace {
@@ -106,3 +107,17 @@ TEST_F(MatrixStackTest, RefusesNullArgumentsAndCountsReferences) {
 }
 
 }  // namespace
+
+// Every reference-counted class reports to the one live-object registry the leak check after each
+// test reads; the matrix stack stands for the library's classes here.
+TEST(LiveObjects, TheRegistryNamesWhatIsStillAlive) {
+  const std::size_t before = zentu::LiveObjectTotal();
+  ID3DXMatrixStack* stack = nullptr;
+  ASSERT_EQ(D3DXCreateMatrixStack(0, &stack), D3D_OK);
+  EXPECT_EQ(zentu::LiveObjectTotal(), before + 1);
+  EXPECT_NE(zentu::LiveObjectReport().find("ID3DXMatrixStack: 1"), std::string::npos)
+      << zentu::LiveObjectReport();
+  stack->Release();
+  EXPECT_EQ(zentu::LiveObjectTotal(), before);
+  EXPECT_EQ(zentu::LiveObjectReport().find("ID3DXMatrixStack"), std::string::npos);
+}

@@ -18,9 +18,9 @@ enum class Set { kBase, kSse, kSse2 };
 
 MathTable tableFor(Set set) {
   MathTable t;
-  fillBaseSet(t);
-  if (set == Set::kSse) applySseSet(t);
-  if (set == Set::kSse2) applySse2Set(t);
+  FillBaseSet(t);
+  if (set == Set::kSse) ApplySseSet(t);
+  if (set == Set::kSse2) ApplySse2Set(t);
   return t;
 }
 
@@ -40,8 +40,8 @@ void expectMatrixNear(const D3DXMATRIX& a, const D3DXMATRIX& b, float tol) {
 
 class EverySet : public ::testing::TestWithParam<Set> {
  protected:
-  void SetUp() override { setMathTableForTesting(tableFor(GetParam()), 0); }
-  void TearDown() override { resetMathDispatchForTesting(); }
+  void SetUp() override { SetMathTableForTesting(tableFor(GetParam()), 0); }
+  void TearDown() override { ResetMathDispatchForTesting(); }
 };
 
 TEST_P(EverySet, InverseOfTheZeroMatrixFails) {
@@ -326,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, EverySet, ::testing::Values(Set::kBase, Set::kSse
 // The base set's own thresholds.
 class BaseSet : public ::testing::Test {
  protected:
-  void SetUp() override { setMathTableForTesting(tableFor(Set::kBase), 0); }
-  void TearDown() override { resetMathDispatchForTesting(); }
+  void SetUp() override { SetMathTableForTesting(tableFor(Set::kBase), 0); }
+  void TearDown() override { ResetMathDispatchForTesting(); }
 };
 
 TEST_F(BaseSet, NormalizeThresholds) {

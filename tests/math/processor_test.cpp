@@ -89,9 +89,9 @@ TEST_F(ProcessorTest, FeatureTestByFamilyAndVersion) {
     SCOPED_TRACE(c.name);
     setProcessorOverride(&c.d);
     setVersionOverride(&c.v, c.fails);
-    EXPECT_EQ(hasProcessorFeature(kFeatureSse), c.sse);
-    EXPECT_EQ(hasProcessorFeature(kFeature3DNow), c.threeDNow);
-    EXPECT_EQ(hasProcessorFeature(kFeatureSse2), c.sse2);
+    EXPECT_EQ(HasProcessorFeature(kFeatureSse), c.sse);
+    EXPECT_EQ(HasProcessorFeature(kFeature3DNow), c.threeDNow);
+    EXPECT_EQ(HasProcessorFeature(kFeatureSse2), c.sse2);
   }
 }
 

@@ -13,7 +13,7 @@ constexpr double kBound = 1.6e-6;
 
 double relativeError(float q) {
   double exact = 1.0 / std::sqrt(static_cast<double>(q));
-  return std::fabs(static_cast<double>(fastRsqrt(q)) - exact) / exact;
+  return std::fabs(static_cast<double>(FastRsqrt(q)) - exact) / exact;
 }
 
 TEST(FastRsqrt, ReproducesTheFixedRows) {
@@ -51,8 +51,8 @@ TEST(FastRsqrt, EachSegmentAtBothEndsAndTheMiddle) {
 
 TEST(FastRsqrt, EveryFloatOfTheBaseRange) {
   double worst = 0;
-  for (uint32_t bits = floatBits(0.5f); bits < floatBits(2.0f); ++bits)
-    worst = std::max(worst, relativeError(bitsFloat(bits)));
+  for (uint32_t bits = FloatBits(0.5f); bits < FloatBits(2.0f); ++bits)
+    worst = std::max(worst, relativeError(BitsFloat(bits)));
   EXPECT_LE(worst, kBound);
 }
 

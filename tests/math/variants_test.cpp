@@ -64,7 +64,7 @@ F* as(AnyMathFn fn) {
 }
 
 // The signature of each entry, by index.
-#define ZENTU_TYPE(index, name, publicName, ret, params, args) using Fn##index = ret params;
+#define ZENTU_TYPE(index, name, fn, publicName, ret, params, args) using Fn##index = ret params;
 ZENTU_MATH_OPS(ZENTU_TYPE)
 #undef ZENTU_TYPE
 
@@ -431,17 +431,17 @@ struct SetUnderTest {
 };
 
 void sseWithAvxForms(MathTable& t) {
-  applySseSet(t);
-  applyAvxForms(t);
+  ApplySseSet(t);
+  ApplyAvxForms(t);
 }
 void sse2WithAvxForms(MathTable& t) {
-  applySse2Set(t);
-  applyAvxForms(t);
+  ApplySse2Set(t);
+  ApplyAvxForms(t);
 }
 
 // The sets this processor can run: the AVX forms only where it has AVX.
 std::vector<SetUnderTest> runnableSets() {
-  std::vector<SetUnderTest> sets = {{"SSE", applySseSet}, {"SSE2", applySse2Set}};
+  std::vector<SetUnderTest> sets = {{"SSE", ApplySseSet}, {"SSE2", ApplySse2Set}};
   if (processorHasAvx()) {
     sets.push_back({"SSE with AVX forms", sseWithAvxForms});
     sets.push_back({"SSE2 with AVX forms", sse2WithAvxForms});
@@ -454,21 +454,21 @@ class VariantsTest : public test::DispatchStateTest {};
 TEST_F(VariantsTest, EveryVariantAgreesWithItsBase) {
   // The variants call other operations through the public entry points: run those on the base set.
   MathTable base;
-  fillBaseSet(base);
-  setMathTableForTesting(base, kProcessorBase);
+  FillBaseSet(base);
+  SetMathTableForTesting(base, kProcessorBase);
   const std::vector<Inputs> inputs = inputTable();
   for (const SetUnderTest& set : runnableSets()) {
     MathTable table = base;
     set.apply(table);
     int compared = 0;
     for (int entry = 0; entry < kMathEntryCount; ++entry) {
-      AnyMathFn variantFn = mathTableEntry(table, entry), baseFn = mathTableEntry(base, entry);
+      AnyMathFn variantFn = MathTableEntry(table, entry), baseFn = MathTableEntry(base, entry);
       if (variantFn == baseFn) continue;
       Runner run = runnerFor(entry);
       ASSERT_TRUE(run) << "no runner for entry " << entry;
       ++compared;
       for (const Inputs& in : inputs) {
-        SCOPED_TRACE(std::string(set.name) + " " + mathEntryName(entry) + " on " + in.name);
+        SCOPED_TRACE(std::string(set.name) + " " + MathEntryName(entry) + " on " + in.name);
         Outcome b = run(baseFn, in), v = run(variantFn, in);
         const Difference* documented = nullptr;
         for (const Difference& d : kDifferences)
@@ -488,8 +488,8 @@ TEST_F(VariantsTest, EveryVariantAgreesWithItsBase) {
 // Every variant accepts its output as one of its inputs.
 TEST_F(VariantsTest, OutputMayAliasAnInput) {
   MathTable base;
-  fillBaseSet(base);
-  setMathTableForTesting(base, kProcessorBase);
+  FillBaseSet(base);
+  SetMathTableForTesting(base, kProcessorBase);
   for (const SetUnderTest& set : runnableSets()) {
     SCOPED_TRACE(set.name);
     MathTable t = base;
@@ -527,22 +527,22 @@ TEST_F(VariantsTest, OutputMayAliasAnInput) {
 TEST_F(VariantsTest, AvxFormsGiveTheBaseBits) {
   if (!processorHasAvx()) GTEST_SKIP() << "this processor has no AVX";
   MathTable base, wide;
-  fillBaseSet(base);
-  fillBaseSet(wide);
-  applyAvxForms(wide);
+  FillBaseSet(base);
+  FillBaseSet(wide);
+  ApplyAvxForms(wide);
   if (wide.matrixMultiply == base.matrixMultiply) GTEST_SKIP() << "built without processor variants";
   for (const Inputs& in : inputTable()) {
     SCOPED_TRACE(in.name);
     for (int entry : {3, 4}) {
-      Outcome b = runnerFor(entry)(mathTableEntry(base, entry), in);
-      Outcome w = runnerFor(entry)(mathTableEntry(wide, entry), in);
+      Outcome b = runnerFor(entry)(MathTableEntry(base, entry), in);
+      Outcome w = runnerFor(entry)(MathTableEntry(wide, entry), in);
       for (size_t i = 0; i < b.values.size(); ++i) {
         if (std::isnan(b.values[i])) {
-          EXPECT_TRUE(std::isnan(w.values[i])) << mathEntryName(entry) << " component " << i;
+          EXPECT_TRUE(std::isnan(w.values[i])) << MathEntryName(entry) << " component " << i;
           continue;
         }
-        EXPECT_EQ(floatBits(b.values[i]), floatBits(w.values[i]))
-            << mathEntryName(entry) << " component " << i;
+        EXPECT_EQ(FloatBits(b.values[i]), FloatBits(w.values[i]))
+            << MathEntryName(entry) << " component " << i;
       }
     }
   }
@@ -550,8 +550,8 @@ TEST_F(VariantsTest, AvxFormsGiveTheBaseBits) {
 
 TEST_F(VariantsTest, Vec3NormalizeVariantRules) {
   MathTable base;
-  fillBaseSet(base);
-  for (void (*apply)(MathTable&) : {applySseSet, applySse2Set}) {
+  FillBaseSet(base);
+  for (void (*apply)(MathTable&) : {ApplySseSet, ApplySse2Set}) {
     MathTable t = base;
     apply(t);
     struct Case {
@@ -584,7 +584,7 @@ TEST_F(VariantsTest, Vec3NormalizeVariantRules) {
 // summed in another order its two distances differ by a rounding step and a far point comes back.
 TEST_F(VariantsTest, PlaneIntersectLineSumsInThePortableOrder) {
   MathTable base;
-  fillBaseSet(base);
+  FillBaseSet(base);
   const D3DXPLANE plane(-0.542475581f, 0.890541375f, 0.802854896f, 0.0f);
   const D3DXVECTOR3 v1(-93.8820038f, -94.9108276f, 8.28249454f), v2(-93.0037079f, -95.1484222f, 9.13948727f);
   D3DXVECTOR3 out;

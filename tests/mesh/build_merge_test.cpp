@@ -8,7 +8,7 @@ namespace {
 class Build : public MeshTest {
  protected:
   static std::vector<LoadVertex> vertices(const std::vector<P3>& positions) {
-    std::vector<LoadVertex> v = makeLoadVertices(uint32_t(positions.size()));
+    std::vector<LoadVertex> v = MakeLoadVertices(uint32_t(positions.size()));
     for (size_t i = 0; i < positions.size(); ++i) std::memcpy(v[i].position, &positions[i], 12);
     return v;
   }
@@ -191,7 +191,7 @@ TEST_F(Build, DuplicationIndicesGiveTheAdjacency) {
 
 TEST_F(Build, ManyTrianglesBecomeThirtyTwoBit) {
   const uint32_t count = 70000;
-  std::vector<LoadVertex> v = makeLoadVertices(count + 2);
+  std::vector<LoadVertex> v = MakeLoadVertices(count + 2);
   for (uint32_t i = 0; i < count + 2; ++i) v[i].position[0] = float(i), v[i].position[1] = float(i % 2);
   std::vector<LoadFace> f(count);
   for (uint32_t t = 0; t < count; ++t) f[t].indices[0] = t, f[t].indices[1] = t + 1, f[t].indices[2] = t + 2;

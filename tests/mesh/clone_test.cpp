@@ -108,7 +108,7 @@ TEST_F(Clone, IndexWidthsKeepTheUnusedMarker) {
 TEST_F(Clone, AttributeTableIsKept) {
   ID3DXMesh* source = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 1, 2});
   setAttributes(source, {0, 1});
-  Mesh* m = asMesh(source);
+  Mesh* m = AsMesh(source);
   m->attributeTable = {{0, 0, 1, 0, 3}, {1, 1, 1, 0, 3}};
   m->state |= MESHSTATE_ATTRIBUTE_TABLE;
   ID3DXMesh* clone = nullptr;
@@ -140,8 +140,8 @@ TEST_F(Clone, SharedVertexBuffer) {
   EXPECT_EQ(refCount(a), 4u);  // both meshes and the two just handed out
   a->Release();
   b->Release();
-  EXPECT_TRUE(asMesh(source)->state & MESHSTATE_SHARED_VB);
-  EXPECT_TRUE(asMesh(shared)->state & MESHSTATE_SHARED_VB);
+  EXPECT_TRUE(AsMesh(source)->state & MESHSTATE_SHARED_VB);
+  EXPECT_TRUE(AsMesh(shared)->state & MESHSTATE_SHARED_VB);
   shared->Release();
   source->Release();
 }

@@ -11,12 +11,12 @@ namespace {
 
 class OnHeadlessDevice : public ::testing::Test {
  protected:
-  void SetUp() override { vertexCacheMemo() = VertexCacheMemo(); }
+  void SetUp() override { SharedVertexCacheMemo() = VertexCacheMemo(); }
   void TearDown() override {
     if (objectAccountingEnabled()) {
       EXPECT_EQ(liveObjectCount(), 0u) << liveObjectReport();
     }
-    EXPECT_EQ(liveObjects(TalliedKind::Mesh), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Mesh), 0);
   }
 
   // Faces (0, 1, 2) over three vertices, one per attribute id given.
@@ -68,7 +68,7 @@ TEST_F(OnHeadlessDevice, Index16ProfileDrawsWideMeshesInSoftware) {
   ASSERT_TRUE(device);
   ID3DXMesh* mesh = makeMesh(device.get(), {0, 2, 2}, D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT);
   ASSERT_NE(mesh, nullptr);
-  EXPECT_TRUE(asMesh(mesh)->state & MESHSTATE_SOFTWARE_DRAW);
+  EXPECT_TRUE(AsMesh(mesh)->state & MESHSTATE_SOFTWARE_DRAW);
   {
     CallTrace trace;
     device->BeginScene();
@@ -88,13 +88,13 @@ TEST_F(OnHeadlessDevice, VertexCacheOfEachProfile) {
   const Case cases[] = {{"default", 24, 8}, {"novcache", 12, 7}, {"vendor1002", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.profile);
-    vertexCacheMemo() = VertexCacheMemo();
+    SharedVertexCacheMemo() = VertexCacheMemo();
     HeadlessDevice device(c.profile);
     ASSERT_TRUE(device);
     ID3DXMesh* mesh = makeMesh(device.get(), {0}, D3DXMESH_MANAGED);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(asMesh(mesh)->vertexCacheSize, c.size);
-    EXPECT_EQ(asMesh(mesh)->vertexCacheMagic, c.magic);
+    EXPECT_EQ(AsMesh(mesh)->vertexCacheSize, c.size);
+    EXPECT_EQ(AsMesh(mesh)->vertexCacheMagic, c.magic);
     mesh->Release();
   }
 }
@@ -109,7 +109,7 @@ TEST_F(OnHeadlessDevice, VertexCacheMemoNeverAnswersForALaterDevice) {
   D3DADAPTER_IDENTIFIER8 adapter = {};
   device.direct3D()->GetAdapterIdentifier(caps.AdapterOrdinal, 0, &adapter);
   // What the memo holds after a default device that lived at this address was asked.
-  VertexCacheMemo& memo = vertexCacheMemo();
+  VertexCacheMemo& memo = SharedVertexCacheMemo();
   memo.device = device.get();
   memo.deviceSerial = DeviceCreationSerial(device.get()) - 1;
   memo.vendorId = adapter.VendorId;
@@ -118,8 +118,8 @@ TEST_F(OnHeadlessDevice, VertexCacheMemoNeverAnswersForALaterDevice) {
   memo.magic = 8;
   ID3DXMesh* mesh = makeMesh(device.get(), {0}, D3DXMESH_MANAGED);
   ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(asMesh(mesh)->vertexCacheSize, 12u);
-  EXPECT_EQ(asMesh(mesh)->vertexCacheMagic, 7u);
+  EXPECT_EQ(AsMesh(mesh)->vertexCacheSize, 12u);
+  EXPECT_EQ(AsMesh(mesh)->vertexCacheMagic, 7u);
   mesh->Release();
 }
 

@@ -402,8 +402,8 @@ TEST_F(LoadXTest, SeventyThousandTrianglesInA16BitRequestGiveA32BitMesh) {
   ASSERT_EQ(l.hr, D3D_OK);
   EXPECT_EQ(l.mesh->GetNumFaces(), 70000u);
   EXPECT_NE(l.mesh->GetOptions() & D3DXMESH_32BIT, 0u);
-  EXPECT_NE(asMesh(l.mesh.Get()), nullptr);
-  EXPECT_TRUE(asMesh(l.mesh.Get())->wide());
+  EXPECT_NE(AsMesh(l.mesh.Get()), nullptr);
+  EXPECT_TRUE(AsMesh(l.mesh.Get())->Wide());
 }
 
 TEST_F(LoadXTest, AFrameEndingInAReferenceLoadsTheMeshOnce) {

@@ -50,7 +50,7 @@ struct P3 {
 class MeshTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vertexCacheMemo() = VertexCacheMemo();
+    SharedVertexCacheMemo() = VertexCacheMemo();
     headless = std::make_unique<HeadlessDevice>(profile());
     device = headless->get();
     ASSERT_NE(device, nullptr);
@@ -65,8 +65,8 @@ class MeshTest : public ::testing::Test {
     }
     headless.reset();
     EXPECT_EQ(liveObjectCount(), 0u) << liveObjectReport();
-    EXPECT_EQ(liveObjects(TalliedKind::Mesh), 0);
-    EXPECT_EQ(liveObjects(TalliedKind::Buffer), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Mesh), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Buffer), 0);
   }
   virtual const char* profile() const { return "default"; }
 

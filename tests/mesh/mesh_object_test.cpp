@@ -16,7 +16,7 @@ class MeshObject : public MeshTest {
     return mesh;
   }
   static void setTable(ID3DXMesh* mesh, const std::vector<D3DXATTRIBUTERANGE>& table) {
-    Mesh* m = asMesh(mesh);
+    Mesh* m = AsMesh(mesh);
     m->attributeTable = table;
     m->state |= MESHSTATE_ATTRIBUTE_TABLE;
   }
@@ -221,7 +221,7 @@ TEST_F(Index16Device, ThirtyTwoBitMeshDrawsTriangleByTriangle) {
   ID3DXMesh* mesh =
       makeMesh(positions, {0, 1, 2, 2, 1, 3, 0, 1, 9}, D3DFVF_XYZ, D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT);
   setAttributes(mesh, {4, 4, 4});
-  EXPECT_TRUE(asMesh(mesh)->state & MESHSTATE_SOFTWARE_DRAW);
+  EXPECT_TRUE(AsMesh(mesh)->state & MESHSTATE_SOFTWARE_DRAW);
   EXPECT_EQ(mesh->DrawSubset(4), D3D_OK);
   // The face with an index past the vertices is not drawn.
   Calls up = {{"DrawPrimitiveUP", {D3DPT_TRIANGLELIST, 1, 12}},
@@ -237,7 +237,7 @@ TEST_F(Index16Device, ThirtyTwoBitMeshDrawsTriangleByTriangle) {
   setTable(mesh, {{4, 1, 1, 0, 4}});
   EXPECT_EQ(mesh->DrawSubset(4), D3D_OK);
   EXPECT_EQ(draws().size(), 1u);
-  EXPECT_EQ(asMesh(mesh)->lockedIndices, nullptr);
+  EXPECT_EQ(AsMesh(mesh)->lockedIndices, nullptr);
   mesh->Release();
   // A 16-bit mesh on the same device still draws in hardware.
   ID3DXMesh* narrow = meshWithAttributes({0});
@@ -262,17 +262,17 @@ TEST_F(MeshObject, VertexCacheAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vertexCacheMemo() = VertexCacheMemo();
+    SharedVertexCacheMemo() = VertexCacheMemo();
     HeadlessDevice other(c.profile);
     CallTrace otherTrace;
     ID3DXMesh* mesh = nullptr;
     ASSERT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ, other.get(), &mesh), D3D_OK);
-    EXPECT_EQ(asMesh(mesh)->vertexCacheSize, c.size);
-    EXPECT_EQ(asMesh(mesh)->vertexCacheMagic, c.magic);
+    EXPECT_EQ(AsMesh(mesh)->vertexCacheSize, c.size);
+    EXPECT_EQ(AsMesh(mesh)->vertexCacheMagic, c.magic);
     ID3DXMesh* second = nullptr;
     ASSERT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ, other.get(), &second), D3D_OK);
     EXPECT_LE(otherTrace.texts("GetInfo").size(), 1u);  // remembered for the device
-    EXPECT_EQ(asMesh(second)->vertexCacheSize, c.size);
+    EXPECT_EQ(AsMesh(second)->vertexCacheSize, c.size);
     second->Release();
     mesh->Release();
     EXPECT_EQ(refCount(other.get()), 1u);
@@ -282,7 +282,7 @@ TEST_F(MeshObject, VertexCacheAnswers) {
 TEST_F(MeshObject, ResizeKeepsContentsAndZeroesTheRest) {
   ID3DXMesh* mesh = makeMesh({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {0, 1, 2});
   setAttributes(mesh, {6});
-  Mesh* m = asMesh(mesh);
+  Mesh* m = AsMesh(mesh);
   ASSERT_EQ(m->Resize(3, 5), D3D_OK);
   EXPECT_EQ(readIndices(mesh), (std::vector<DWORD>{0, 1, 2, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(readAttributes(mesh), (std::vector<DWORD>{6, 0, 0}));
@@ -306,7 +306,7 @@ TEST_F(MeshObject, ResizeKeepsContentsAndZeroesTheRest) {
 
 TEST_F(MeshObject, Validate) {
   ID3DXMesh* mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0xFFFF, 0xFFFF, 0xFFFF});
-  Mesh* m = asMesh(mesh);
+  Mesh* m = AsMesh(mesh);
   EXPECT_TRUE(m->Validate(nullptr));
   const WORD partly[6] = {0, 1, 2, 0xFFFF, 1, 0xFFFF};
   EXPECT_FALSE(m->Validate(partly));

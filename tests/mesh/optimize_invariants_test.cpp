@@ -73,10 +73,10 @@ std::vector<Combination> Combinations() {
 
 class OptimizeInvariants : public ::testing::Test {
  protected:
-  void SetUp() override { vertexCacheMemo() = VertexCacheMemo(); }
+  void SetUp() override { SharedVertexCacheMemo() = VertexCacheMemo(); }
   void TearDown() override {
-    EXPECT_EQ(liveObjects(TalliedKind::Mesh), 0);
-    EXPECT_EQ(liveObjects(TalliedKind::Buffer), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Mesh), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Buffer), 0);
   }
 
   // Runs one combination in place or into a new mesh and checks the result against the source.
@@ -112,7 +112,7 @@ class OptimizeInvariants : public ::testing::Test {
       Ref<ID3DXMesh> sorted;
       DWORD sortFlags = (flags & ~DWORD(D3DXMESHOPT_VERTEXCACHE)) | D3DXMESHOPT_ATTRSORT;
       ASSERT_EQ(source->Optimize(sortFlags, nullptr, nullptr, nullptr, nullptr, sorted.Put()), D3D_OK);
-      DWORD size = asMesh(copy.Get())->vertexCacheSize;
+      DWORD size = AsMesh(copy.Get())->vertexCacheSize;
       EXPECT_LE(FifoMisses(after, size), FifoMisses(TakeSnapshot(sorted.Get()), size));
     }
   }

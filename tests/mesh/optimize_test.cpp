@@ -18,10 +18,10 @@ constexpr DWORD kIgnore = D3DXMESHOPT_IGNOREVERTS;
 
 class OptimizeTest : public ::testing::Test {
  protected:
-  void SetUp() override { vertexCacheMemo() = VertexCacheMemo(); }
+  void SetUp() override { SharedVertexCacheMemo() = VertexCacheMemo(); }
   void TearDown() override {
-    EXPECT_EQ(liveObjects(TalliedKind::Mesh), 0);
-    EXPECT_EQ(liveObjects(TalliedKind::Buffer), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Mesh), 0);
+    EXPECT_EQ(LiveObjects(TalliedKind::Buffer), 0);
   }
   HeadlessDevice device;
 };
@@ -263,7 +263,7 @@ TEST_F(OptimizeTest, WithoutAVertexCacheTheCacheOrderIsTheStripOrder) {
   std::vector<DWORD> orders[2];
   for (int i = 0; i < 2; ++i) {
     Ref<ID3DXMesh> mesh(MakeMesh(device.get(), d));
-    asMesh(mesh.Get())->vertexCacheSize = 0;
+    AsMesh(mesh.Get())->vertexCacheSize = 0;
     std::vector<DWORD> adjacency = Adjacency(mesh.Get());
     orders[i].resize(mesh->GetNumFaces());
     ASSERT_EQ(
@@ -329,7 +329,7 @@ TEST_F(OptimizeTest, OptimizeLeavesTheSourceAndSharesItsBufferOnRequest) {
   source->GetVertexBuffer(a.Put());
   shared->GetVertexBuffer(b.Put());
   EXPECT_EQ(a.Get(), b.Get());
-  EXPECT_TRUE(asMesh(source.Get())->state & MESHSTATE_SHARED_VB);
+  EXPECT_TRUE(AsMesh(source.Get())->state & MESHSTATE_SHARED_VB);
   EXPECT_EQ(source->OptimizeInplace(kSort, nullptr, nullptr, nullptr, nullptr), D3D_OK);
   EXPECT_EQ(TakeSnapshot(source.Get()).vertices, TakeSnapshot(shared.Get()).vertices);
   Ref<ID3DXMesh> refused;
@@ -390,13 +390,13 @@ TEST_F(OptimizeTest, AFailureAfterFacesMovedLeavesTheMeshAsItWas) {
     }
     std::vector<DWORD> adjacency = Adjacency(mesh.Get());
     Snapshot before = TakeSnapshot(mesh.Get());
-    Mesh* m = asMesh(mesh.Get());
+    Mesh* m = AsMesh(mesh.Get());
     m->vertexBuffer = new ReadOnlyVertexBuffer(m->vertexBuffer);
     std::vector<DWORD> faceRemap(before.numFaces, 7);
     EXPECT_EQ(mesh->OptimizeInplace(c.flags, adjacency.data(), nullptr, faceRemap.data(), nullptr),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(TakeSnapshot(mesh.Get()), before);
-    EXPECT_EQ(m->hasAttributeTable(), c.withTable);
+    EXPECT_EQ(m->HasAttributeTable(), c.withTable);
     EXPECT_EQ(faceRemap, std::vector<DWORD>(before.numFaces, 7));
   }
 }

@@ -24,7 +24,7 @@ TEST(VertexLayout, SizesAndOffsets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FvfLayout layout = fvfLayout(c.fvf);
+    FvfLayout layout = FvfLayoutOf(c.fvf);
     EXPECT_EQ(D3DXGetFVFVertexSize(c.fvf), c.size);
     EXPECT_EQ(layout.normalOffset, c.normal);
     EXPECT_EQ(layout.diffuseOffset, c.diffuse);

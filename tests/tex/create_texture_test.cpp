@@ -2,10 +2,12 @@
 // cube and volume textures, the information and surface doors, and the failures.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "d3dx/core/ref.h"
+#include "d3dx/tex/decoded_image.h"
 #include "d3dx/tex/tex_internal.h"
 #include "platform/system/mapped_file.h"
 #include "platform/system/refusal.h"
@@ -213,6 +215,87 @@ TEST_F(CreateTexture, MissingLevelsComeFromTheMipFilterOrTheSmallestFileLevel) {
     const std::vector<uint32_t> last = Texels(texture.Get(), 6);
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0] >> 24, 0xFFu);
+  }
+}
+
+// The rows of level `level` as bytes, `rowBytes` of each.
+std::vector<uint8_t> LevelRows(IDirect3DTexture8* t, UINT level, UINT rowBytes) {
+  D3DSURFACE_DESC desc = {};
+  t->GetLevelDesc(level, &desc);
+  D3DLOCKED_RECT lr = {};
+  if (FAILED(t->LockRect(level, &lr, nullptr, D3DLOCK_READONLY))) return {};
+  std::vector<uint8_t> out;
+  for (UINT y = 0; y < desc.Height; ++y) {
+    const BYTE* row = static_cast<const BYTE*>(lr.pBits) + size_t(y) * lr.Pitch;
+    out.insert(out.end(), row, row + rowBytes);
+  }
+  t->UnlockRect(level);
+  return out;
+}
+
+// A JPEG that keeps its size and format is decoded straight into the top level; the texture must be
+// what the reader gives, and a damaged file must end as the reader's failure does.
+TEST_F(CreateTexture, JpegTopLevelIsWhatTheReaderDecodes) {
+  made::WritePattern(Path("p9x7.ppm"), 9, 7, 255, true);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    D3DFORMAT format;
+    UINT bytesPerTexel;
+  };
+  const Case cases[] = {
+      {"colour", Made("cjpeg p100x50.ppm > c.jpg", "c.jpg"), D3DFMT_X8R8G8B8, 4},
+      {"grey", Made("cjpeg -grayscale p100x50.ppm > g.jpg", "g.jpg"), D3DFMT_L8, 1},
+      {"progressive", Made("cjpeg -progressive p100x50.ppm > pr.jpg", "pr.jpg"), D3DFMT_X8R8G8B8, 4},
+  };
+  test::HeadlessDevice dev;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.file.empty());
+    DecodedImage image;
+    ASSERT_EQ(LoadImageFromMemory(image, c.file.data(), c.file.size(), nullptr), S_OK);
+    Ref<IDirect3DTexture8> texture;
+    D3DXIMAGE_INFO info = {};
+    ASSERT_EQ(
+        D3DXCreateTextureFromFileInMemoryEx(dev.get(), c.file.data(), UINT(c.file.size()), D3DX_DEFAULT,
+                                            D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                            D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, texture.Put()),
+        D3D_OK);
+    EXPECT_EQ(info.Width, 100u);
+    EXPECT_EQ(info.Format, c.format);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG);
+    const Made_ m = Describe(texture.Get());
+    ASSERT_EQ(m.desc.Format, c.format);
+    ASSERT_EQ(m.levels, 7u);
+    const UINT rowBytes = 100 * c.bytesPerTexel;
+    std::vector<uint8_t> want;
+    for (UINT y = 0; y < 50; ++y)
+      want.insert(want.end(), image.pixels + size_t(y) * image.rowPitch,
+                  image.pixels + size_t(y) * image.rowPitch + rowBytes);
+    EXPECT_EQ(LevelRows(texture.Get(), 0, rowBytes), want);
+  }
+
+  // Every cut of a small file: the outcome of the reader, the information untouched on failure.
+  for (const char* options : {"-quality 50", "-progressive"}) {
+    SCOPED_TRACE(options);
+    const std::vector<uint8_t> file =
+        Made(std::string("cjpeg ") + options + " p9x7.ppm > cut.jpg", "cut.jpg");
+    ASSERT_FALSE(file.empty());
+    for (size_t n = 2; n < file.size(); ++n) {
+      DecodedImage image;
+      const bool readable = LoadImageFromMemory(image, file.data(), n, nullptr) == S_OK;
+      Ref<IDirect3DTexture8> texture;
+      D3DXIMAGE_INFO info;
+      std::memset(&info, 0xA5, sizeof info);
+      const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
+          dev.get(), file.data(), UINT(n), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+          D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, texture.Put());
+      ASSERT_EQ(hr, readable ? D3D_OK : D3DXERR_INVALIDDATA) << n << " bytes";
+      if (!readable) {
+        EXPECT_EQ(texture.Get(), nullptr) << n;
+        EXPECT_EQ(info.Width, 0xA5A5A5A5u) << n;
+      }
+    }
   }
 }
 

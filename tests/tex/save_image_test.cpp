@@ -2,7 +2,9 @@
 // it was given (JPEG within its loss), DDS files with every stored format, level, face and slice kept
 // byte for byte, the failures, and the files read by other programs (ImageMagick, pngcheck).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -384,6 +386,15 @@ TEST_F(SaveImage, DdsCubeKeepsSixFacesWithTheirLevels) {
   EXPECT_EQ(info.MipLevels, 3u);
   ExpectLevels(image, 6, 3, D3DFMT_DXT5, [&](UINT f, UINT l) { return stored[f][l]; });
 
+  // The flat types take the top level of the positive-X face.
+  std::vector<BYTE> flat;
+  ASSERT_EQ(SaveTextureToMemory(flat, D3DXIFF_TGA, cube.Get(), nullptr), D3D_OK);
+  DecodedImage top;
+  ASSERT_EQ(LoadImageFromMemory(top, flat.data(), flat.size(), nullptr), D3D_OK);
+  Ref<IDirect3DSurface8> positiveX;
+  ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, positiveX.Put()), D3D_OK);
+  EXPECT_EQ(Compare(SurfaceArgb(positiveX.Get(), nullptr, nullptr), DecodedArgb(top), true).largest, 0);
+
   // And it makes a cube texture again.
   Ref<IDirect3DCubeTexture8> again;
   EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev.get(), file.c_str(), again.Put()), D3D_OK);
@@ -479,8 +490,7 @@ TEST_F(SaveImage, BadArgumentsAreRefusedAndWriteNothing) {
       {"null texture", D3DXSaveTextureToFileA(file.c_str(), D3DXIFF_BMP, nullptr, nullptr)},
       {"unknown type",
        D3DXSaveSurfaceToFileA(file.c_str(), D3DXIMAGE_FILEFORMAT(7), top.Get(), nullptr, nullptr)},
-      {"negative type",
-       D3DXSaveTextureToFileA(file.c_str(), D3DXIMAGE_FILEFORMAT(-1), texture.Get(), nullptr)},
+      {"placeholder type", D3DXSaveTextureToFileA(file.c_str(), D3DXIFF_FORCE_DWORD, texture.Get(), nullptr)},
       {"rect outside", D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_BMP, top.Get(), nullptr, &outside)},
       {"empty rect", D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_BMP, top.Get(), nullptr, &empty)},
       {"inverted rect", D3DXSaveSurfaceToFileA(file.c_str(), D3DXIFF_BMP, top.Get(), nullptr, &inverted)},
@@ -504,6 +514,16 @@ TEST_F(SaveImage, UnwritablePlacesFailAndLeaveNoPartialFile) {
   EXPECT_EQ(entries, 0u);
 }
 
+TEST_F(SaveImage, DepthFormatsWithoutACodecFail) {
+  Ref<IDirect3DTexture8> texture(Texture(8, 8, 1, D3DFMT_D24S8));
+  ASSERT_TRUE(texture);
+  std::vector<BYTE> bytes = {1, 2, 3};
+  for (D3DXIMAGE_FILEFORMAT type : {D3DXIFF_BMP, D3DXIFF_PNG, D3DXIFF_DDS}) {
+    EXPECT_EQ(SaveTextureToMemory(bytes, type, texture.Get(), nullptr), E_FAIL) << type;
+    EXPECT_EQ(bytes.size(), 3u) << "the output is replaced only on success";
+  }
+}
+
 TEST_F(SaveImage, SavingReplacesAnExistingFileWhole) {
   const std::string file = Path("replace.tga");
   made::WriteFileBytes(file, std::vector<uint8_t>(100000, 0xAB));
@@ -516,6 +536,38 @@ TEST_F(SaveImage, SavingReplacesAnExistingFileWhole) {
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "the mode a newly created file gets";
 }
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer reserves address space of its own
+// Under an address-space cap that leaves a megabyte free, saving a 16-megabyte texture cannot get its
+// working memory: every file type answers E_OUTOFMEMORY, nothing is thrown and no file is left.
+TEST_F(SaveImage, OutOfMemoryIsAResultAndLeavesNoFile) {
+  // The children start afresh: memory that earlier tests freed would otherwise lie inside the cap.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Ref<IDirect3DTexture8> texture(Texture(2048, 2048, 1, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED));
+  ASSERT_TRUE(texture);
+  auto capAddressSpace = [] {
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(3);
+    std::fclose(statm);
+    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit cap = {now + (1u << 20), now + (1u << 20)};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(4);
+  };
+  for (D3DXIMAGE_FILEFORMAT type :
+       {D3DXIFF_BMP, D3DXIFF_TGA, D3DXIFF_PNG, D3DXIFF_JPG, D3DXIFF_PPM, D3DXIFF_DDS}) {
+    SCOPED_TRACE(type);
+    const std::string file = Path("capped-" + std::to_string(type));
+    EXPECT_EXIT(
+        {
+          capAddressSpace();
+          const HRESULT hr = D3DXSaveTextureToFileA(file.c_str(), type, texture.Get(), nullptr);
+          std::_Exit(hr == E_OUTOFMEMORY && !std::filesystem::exists(file) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zentu

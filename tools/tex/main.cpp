@@ -61,7 +61,9 @@ int RunConvert(const ConvertTexts& t) {
   }
 
   namespace fs = std::filesystem;
-  if (!FileFormatForPath("x." + t.type))
+  std::string type = t.type;
+  if (!type.empty() && type[0] == '.') type.erase(0, 1);
+  if (!FileFormatForPath("x." + type))
     return Usage("--type: expected bmp, dib, tga, png, jpg, ppm or dds, not \"" + t.type + "\"");
   std::error_code ec;
   fs::create_directories(t.outputDir, ec);
@@ -69,7 +71,7 @@ int RunConvert(const ConvertTexts& t) {
   std::vector<ConvertJob> jobs;
   std::set<std::string> outputs;
   for (const std::string& in : t.files) {
-    const std::string out = (fs::path(t.outputDir) / fs::path(in).stem()).string() + "." + t.type;
+    const std::string out = (fs::path(t.outputDir) / fs::path(in).stem()).string() + "." + type;
     if (!outputs.insert(out).second) return Usage("two inputs would both be written to " + out);
     jobs.push_back({in, out});
   }
@@ -95,35 +97,44 @@ int main(int argc, char** argv) {
   CLI::App* convert =
       app.add_subcommand("convert", "Convert image files to textures of another format or file type");
   convert->add_option("FILES", convertTexts.files, "IN OUT, or the input files with -o DIR")->required();
-  convert->add_option("-o,--output-dir", convertTexts.outputDir,
-                      "Convert every input into this folder, one worker process per core");
+  convert
+      ->add_option("-o,--output-dir", convertTexts.outputDir,
+                   "Convert every input into this folder, one worker process per core")
+      ->option_text("DIR");
   convert
       ->add_option("-t,--type", convertTexts.type,
                    "With -o: the output file type (bmp, dib, tga, png, jpg, ppm, dds)")
-      ->capture_default_str();
+      ->option_text("EXT (dds)");
   convert->add_option("-j,--jobs", convertTexts.jobs, "With -o: worker processes (default: one per core)")
+      ->option_text("N")
       ->check(CLI::Range(1u, 256u));
-  convert->add_option("--format", convertTexts.format,
-                      "Texture format: D3DFMT_DXT1, DXT1, A8R8G8B8, ... (default: the file's)");
-  convert->add_option("--mips", convertTexts.mips,
-                      "Mip levels: N, all or none (default: all for DDS, else none)");
-  convert->add_option("--filter", convertTexts.filter,
-                      "Scaling and mip filter: point, linear, triangle or box");
-  convert->add_option("--size", convertTexts.size,
-                      "Texture size WxH (default: the file's, fitted to the device)");
-  convert->add_option("--colorkey", convertTexts.colorKey, "AARRGGBB: this colour becomes transparent black");
+  convert
+      ->add_option("--format", convertTexts.format,
+                   "Texture format: D3DFMT_DXT1, DXT1, A8R8G8B8, ... (default: the file's)")
+      ->option_text("FMT");
+  convert
+      ->add_option("--mips", convertTexts.mips,
+                   "Mip levels: N, all or none (default: all for DDS, else none)")
+      ->option_text("N|all|none");
+  convert
+      ->add_option("--filter", convertTexts.filter, "Scaling and mip filter: point, linear, triangle or box")
+      ->option_text("NAME");
+  convert->add_option("--size", convertTexts.size, "Texture size WxH (default: the file's)")
+      ->option_text("WxH");
+  convert->add_option("--colorkey", convertTexts.colorKey, "AARRGGBB: this colour becomes transparent black")
+      ->option_text("AARRGGBB");
   convert->add_flag(
       "--cube", convertTexts.cube,
       "Make a cube texture: from a cube DDS file, or from six square faces side by side (+X -X +Y -Y +Z -Z)");
   convert->footer(
-      "The output's extension (.bmp .dib .tga .png .jpg .ppm .dds) chooses its file type; only DDS keeps mip "
-      "levels,\n"
-      "cube faces and the texture's format as stored. Exit status 0 only when every file converted.");
+      "The output's extension (.bmp .dib .tga .png .jpg .ppm .dds) chooses its file type; only DDS keeps\n"
+      "mip levels, cube faces and the texture's format as stored. Exit status: 0 when every file converted,\n"
+      "1 when any failed, 2 for a mistake on the command line.");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    return app.exit(e) == 0 ? 0 : 2;  // --help and --version succeed; every mistake is status 2
   }
   if (info->parsed()) return zentu::tex::RunInfo(infoFiles, infoJson, stdout);
   if (convert->parsed()) return zentu::tex::RunConvert(convertTexts);

@@ -31,7 +31,7 @@ class XFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(DirectXFileCreate(reader_.Put()), S_OK);
-    ASSERT_EQ(registerXTemplates(reader_.Get()), S_OK);
+    ASSERT_EQ(RegisterXTemplates(reader_.Get()), S_OK);
   }
   void TearDown() override {
     reader_.Reset();

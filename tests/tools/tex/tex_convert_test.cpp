@@ -18,7 +18,7 @@ using made::RunTool;
 using test::RunTex;
 
 // Smooth colour with some detail, like a photograph: two gradients blended, 64 × 64. The alpha form
-// adds a left-to-right alpha ramp.
+// adds a left-to-right alpha ramp; the palette form has 16 colours.
 void MakeSources() {
   RunTool(
       "convert -size 64x64 gradient:'#c02010'-'#1040e0' \\( -size 64x64 radial-gradient:'#f0e040'-'#106020' "
@@ -27,6 +27,7 @@ void MakeSources() {
       "convert opaque.png \\( -size 64x64 gradient:white-black -rotate 90 \\) -alpha off -compose "
       "CopyOpacity "
       "-composite -depth 8 PNG32:alpha.png");
+  RunTool("convert opaque.png -colors 16 -depth 8 PNG8:few.png");
 }
 
 struct Difference {
@@ -77,6 +78,8 @@ const RoundTrip kRoundTrips[] = {
      "64 x 64, depth 1, 3 mip levels, D3DFMT_DXT5, texture, DDS file", 3.0, 16},
     {"DXT1 without mip levels", "opaque.png", "--format dxt1 --mips none",
      "64 x 64, depth 1, 1 mip level, D3DFMT_DXT1, texture, DDS file", 3.0, 16},
+    {"P8 with the file's palette", "few.png", "--format P8",
+     "64 x 64, depth 1, 7 mip levels, D3DFMT_P8, texture, DDS file", 0, 0},
     {"the file's format, default levels", "opaque.png", "",
      "64 x 64, depth 1, 7 mip levels, D3DFMT_X8R8G8B8, texture, DDS file", 0, 0},
 };
@@ -187,11 +190,16 @@ TEST(TexConvert, AFailedConversionLeavesNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("unfinished.png: cannot load: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("[PngDecoderError]"), std::string::npos) << run.err;
+  run = RunTex("convert opaque.png unwritten.dds --format P8");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("--format D3DFMT_P8 needs a file with a palette; opaque.png holds D3DFMT_X8R8G8B8"),
+            std::string::npos)
+      << run.err;
   run = RunTex("convert opaque.png unwritten.gif");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("its extension is none of .bmp .dib .tga .png .jpg .ppm .dds"), std::string::npos)
       << run.err;
-  EXPECT_TRUE(RunTool("test -z \"$(ls -A | grep -e '^unfinished\\.dds' -e '^unwritten\\.gif')\""));
+  EXPECT_TRUE(RunTool("test -z \"$(ls -A | grep -e '^unfinished\\.dds' -e '^unwritten\\.')\""));
 }
 
 TEST(TexConvert, BatchConvertsTheGoodFilesAndSummarisesTheFailures) {
@@ -222,6 +230,19 @@ TEST(TexConvert, BatchConvertsTheGoodFilesAndSummarisesTheFailures) {
   EXPECT_EQ(good.status, 0) << good.err;
   EXPECT_EQ(good.err, "");
   EXPECT_EQ(InfoLine("pngs/good2.png").substr(0, 8), "64 x 64,");
+}
+
+TEST(TexConvert, ShowsProgressOnATerminal) {
+  MakeSources();
+  ASSERT_TRUE(RunTool("mkdir -p tty && cp opaque.png tty/a.png && cp opaque.png tty/b.png"));
+  // script(1) runs the program on a terminal of its own and keeps what it printed.
+  ASSERT_TRUE(RunTool("script -qec \"'" ZENTU_TEX_TOOL
+                      "' convert tty/a.png tty/b.png -o tty-out -j 1\" /dev/null "
+                      "> tty.txt"));
+  const std::vector<uint8_t> bytes = made::ReadFileBytes(made::ScratchDir() + "/tty.txt");
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("\r1 of 2 files done\r2 of 2 files done\r\033[K"), std::string::npos) << text;
+  EXPECT_NE(text.find("converted 2 of 2 files with 1 worker"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST(TexInfo, JsonCarriesTheFieldsAndTheRefusal) {
 
 TEST(TexInfo, NeedsAFile) {
   const test::ToolRun run = RunTex("info");
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("FILE is required"), std::string::npos) << run.err;
 }
 
