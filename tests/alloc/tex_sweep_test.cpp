@@ -52,19 +52,33 @@ TEST_F(TexSweep, CreateTextureFromEveryKindOfFile) {
   const std::vector<uint8_t> bmp = ReadFileBytes(Path("s.bmp"));
   ASSERT_GT(bmp.size(), 14u);
   made::WriteFileBytes(Path("s.dib"), std::vector<uint8_t>(bmp.begin() + 14, bmp.end()));
-  HeadlessDevice dev;
-  ASSERT_TRUE(dev);
-  for (const char* name : {"s.bmp", "s.dib", "s.tga", "s.ppm", "s.dds", "s.jpg", "s.png"}) {
-    SCOPED_TRACE(name);
-    const std::string path = Path(name);
+  // Each kind on the default device; PNG also on one that wants sizes of powers of two (a stretch)
+  // and into the default pool (a staging copy).
+  struct Case {
+    const char* file;
+    const char* profile;
+    D3DPOOL pool;
+  };
+  const Case cases[] = {
+      {"s.bmp", "default", D3DPOOL_MANAGED}, {"s.dib", "default", D3DPOOL_MANAGED},
+      {"s.tga", "default", D3DPOOL_MANAGED}, {"s.ppm", "default", D3DPOOL_MANAGED},
+      {"s.dds", "default", D3DPOOL_MANAGED}, {"s.jpg", "default", D3DPOOL_MANAGED},
+      {"s.png", "default", D3DPOOL_MANAGED}, {"s.png", "pow2", D3DPOOL_MANAGED},
+      {"s.png", "default", D3DPOOL_DEFAULT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.profile + (c.pool == D3DPOOL_DEFAULT ? " default pool" : ""));
+    HeadlessDevice dev(c.profile);
+    ASSERT_TRUE(dev);
+    const std::string path = Path(c.file);
     const std::vector<uint8_t> file = ReadFileBytes(path);
     SweepAllocations([&](uint64_t n) {
       IDirect3DTexture8* texture = nullptr;
       D3DXIMAGE_INFO info = {};
       const FailedRun run = RunWithFailure(n, [&] {
         return D3DXCreateTextureFromFileExA(dev.get(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
-                                            0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                            &info, nullptr, &texture);
+                                            0, D3DFMT_UNKNOWN, c.pool, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                            nullptr, &texture);
       });
       if (ExpectCleanFailure(run, {E_OUTOFMEMORY, D3DXERR_INVALIDDATA})) {
         EXPECT_EQ(texture, nullptr);
