@@ -10,6 +10,7 @@
 #include "d3dx/core/ref.h"
 #include "tests/alloc/sweep.h"
 #include "tests/support/headless_device.h"
+#include "tests/tex/dds_test_util.h"
 #include "tests/tex/image_tools.h"
 #include "zentu/d3dx_tex.h"
 
@@ -191,6 +192,56 @@ TEST_F(TexSweep, SaveTextureToEveryKindOfFile) {
       return run.reached;
     });
   }
+}
+
+TEST_F(TexSweep, CubeAndVolumeTexturesFromFile) {
+  HeadlessDevice dev;
+  ASSERT_TRUE(dev);
+  DdsSpec cube;
+  cube.pfFlags = 0x41;
+  cube.alpha = 0xFF000000;
+  cube.width = cube.height = 8;
+  cube.caps2 = 0xFE00;
+  cube.dataBytes = 6 * 8 * 8 * 4;
+  made::WriteFileBytes(Path("cube.dds"), MakeDds(cube));
+  DdsSpec volume;
+  volume.flags |= 0x800000;
+  volume.pfFlags = 0x20000;
+  volume.bitCount = 8;
+  volume.red = 0xFF;
+  volume.width = volume.height = 8;
+  volume.depth = 4;
+  volume.mipCount = 2;
+  volume.caps2 = 0x200000;
+  volume.dataBytes = 256 + 32;
+  made::WriteFileBytes(Path("volume.dds"), MakeDds(volume));
+  const std::string cubePath = Path("cube.dds"), volumePath = Path("volume.dds");
+  SweepAllocations([&](uint64_t n) {
+    IDirect3DCubeTexture8* texture = nullptr;
+    const FailedRun run = RunWithFailure(n, [&] {
+      return D3DXCreateCubeTextureFromFileExA(dev.get(), cubePath.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                              D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                              nullptr, nullptr, &texture);
+    });
+    if (ExpectCleanFailure(run, {E_OUTOFMEMORY, D3DXERR_INVALIDDATA})) {
+      EXPECT_EQ(texture, nullptr);
+    }
+    if (texture) texture->Release();
+    return run.reached;
+  });
+  SweepAllocations([&](uint64_t n) {
+    IDirect3DVolumeTexture8* texture = nullptr;
+    const FailedRun run = RunWithFailure(n, [&] {
+      return D3DXCreateVolumeTextureFromFileExA(
+          dev.get(), volumePath.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture);
+    });
+    if (ExpectCleanFailure(run, {E_OUTOFMEMORY, D3DXERR_INVALIDDATA})) {
+      EXPECT_EQ(texture, nullptr);
+    }
+    if (texture) texture->Release();
+    return run.reached;
+  });
 }
 
 }  // namespace
