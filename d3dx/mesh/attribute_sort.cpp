@@ -138,11 +138,13 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   // Subsets (one when not sorting) and the subset of each vertex: the first kept face to use it.
   std::vector<DWORD> ids;
   std::vector<std::pair<DWORD, DWORD>> subsetOfId;  // (id, subset), by id
+  std::vector<DWORD> subsetOfSmallId;               // id -> subset, when every id is small
   DWORD lastId = 0, lastSubset = 0;
   bool cached = false;
   auto subsetOf = [&](DWORD face) {
     if (!attrSort) return DWORD(0);
     DWORD id = attributes[face];
+    if (!subsetOfSmallId.empty()) return subsetOfSmallId[id];
     if (!cached || id != lastId) {
       auto at = std::lower_bound(subsetOfId.begin(), subsetOfId.end(), std::make_pair(id, DWORD(0)));
       lastId = id, lastSubset = at->second, cached = true;
@@ -150,15 +152,28 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
     return lastSubset;
   };
   if (attrSort) {
+    // Runs of one id count once, and the list is boiled down whenever it doubles, so ids that
+    // alternate face by face do not pile up.
     std::vector<DWORD> keptIds;
-    for (DWORD f = 0; f < numFaces; ++f)
-      if (Used(indices, f, numVertices) && (keptIds.empty() || keptIds.back() != attributes[f]))
-        keptIds.push_back(attributes[f]);
-    std::sort(keptIds.begin(), keptIds.end());
-    keptIds.erase(std::unique(keptIds.begin(), keptIds.end()), keptIds.end());
+    auto boilDown = [&] {
+      std::sort(keptIds.begin(), keptIds.end());
+      keptIds.erase(std::unique(keptIds.begin(), keptIds.end()), keptIds.end());
+    };
+    size_t limit = 64;
+    for (DWORD f = 0; f < numFaces; ++f) {
+      if (!Used(indices, f, numVertices) || (!keptIds.empty() && keptIds.back() == attributes[f])) continue;
+      keptIds.push_back(attributes[f]);
+      if (keptIds.size() >= limit) boilDown(), limit = 2 * keptIds.size() + 64;
+    }
+    boilDown();
     ids = SubsetIds(keptIds, ignoreVerts ? table : nullptr);
     for (DWORD s = 0; s < ids.size(); ++s) subsetOfId.emplace_back(ids[s], s);
     std::sort(subsetOfId.begin(), subsetOfId.end());
+    constexpr DWORD kSmallIds = 4096;
+    if (!subsetOfId.empty() && subsetOfId.back().first < kSmallIds) {
+      subsetOfSmallId.assign(subsetOfId.back().first + 1, kNone);
+      for (const auto& e : subsetOfId) subsetOfSmallId[e.first] = e.second;
+    }
   } else {
     ids.push_back(0);
   }

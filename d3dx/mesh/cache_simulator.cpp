@@ -5,26 +5,10 @@
 
 namespace zentu {
 
-// The entries are padded with kNone to a multiple of eight, so the lookup runs in whole blocks.
 void CacheSimulator::Reset(DWORD size) {
   fifo_.assign((size_t(size) + 7) / 8 * 8, kNone);
   size_ = size;
   oldest_ = 0;
-}
-
-bool CacheSimulator::Lookup(DWORD vertex) {
-  // No early exit, so the compare runs over several entries at a time.
-  const DWORD* entry = fifo_.data();
-  for (size_t block = 0; block < fifo_.size(); block += 8) {
-    DWORD hit = 0;
-    for (size_t i = 0; i < 8; ++i) hit |= DWORD(entry[block + i] == vertex);
-    if (hit) return true;
-  }
-  if (size_) {
-    fifo_[oldest_] = vertex;
-    oldest_ = oldest_ + 1 == size_ ? 0 : oldest_ + 1;
-  }
-  return false;
 }
 
 namespace {

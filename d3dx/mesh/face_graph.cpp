@@ -33,10 +33,14 @@ void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
 void FaceGraph::Push(DWORD face) {
   DWORD c = count_[face];
   std::vector<DWORD>& s = stack_[c];
-  if (s.size() == s.capacity() && s.size() >= 2 * size_t(live_[c]) + 64)
-    s.erase(std::remove_if(s.begin(), s.end(), [&](DWORD f) { return !Current(f, c); }), s.end());
+  if (s.size() == s.capacity() && s.size() >= 2 * size_t(live_[c]) + 64) DropStale(c);
   s.push_back(face);
   ++live_[c];
+}
+
+void FaceGraph::DropStale(DWORD c) {
+  std::vector<DWORD>& s = stack_[c];
+  s.erase(std::remove_if(s.begin(), s.end(), [&](DWORD f) { return !Current(f, c); }), s.end());
 }
 
 DWORD FaceGraph::PickStart() {

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if !defined(ZENTU_NO_SIMD) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "d3dx/mesh/mesh_internal.h"
 
 namespace zentu {
@@ -88,6 +92,7 @@ class FaceGraph {
   static constexpr uint8_t kVisited = 0x80;
   bool Current(DWORD face, DWORD c) const { return count_[face] == c; }
   void Push(DWORD face);
+  [[gnu::noinline, gnu::cold]] void DropStale(DWORD c);
   const DWORD* local_ = nullptr;
   std::vector<uint8_t> count_;
   std::vector<DWORD> stack_[4];  // faces in order of arrival at each count, stale entries included
@@ -101,7 +106,30 @@ void StripOrder(FaceGraph& graph, DWORD* position);
 class CacheSimulator {
  public:
   void Reset(DWORD size);
-  bool Lookup(DWORD vertex);  // true on a hit
+  // True on a hit. The entries are padded with kNone to a multiple of eight and compared eight at a
+  // time.
+  bool Lookup(DWORD vertex) {
+    const DWORD* entry = fifo_.data();
+#if !defined(ZENTU_NO_SIMD) && defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(int(vertex));
+    for (size_t block = 0; block < fifo_.size(); block += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + block));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + block + 4));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(a, v), _mm_cmpeq_epi32(b, v)))) return true;
+    }
+#else
+    for (size_t block = 0; block < fifo_.size(); block += 8) {
+      DWORD hit = 0;
+      for (size_t i = 0; i < 8; ++i) hit |= DWORD(entry[block + i] == vertex);
+      if (hit) return true;
+    }
+#endif
+    if (size_) {
+      fifo_[oldest_] = vertex;
+      oldest_ = oldest_ + 1 == size_ ? 0 : oldest_ + 1;
+    }
+    return false;
+  }
 
  private:
   std::vector<DWORD> fifo_;

@@ -35,6 +35,9 @@ def glyph(ch, w, h, t):
         return [rect(0, 0, t, h), rect(0, h - t, w, h), rect(0, (h - t) / 2, w * 0.8, (h + t) / 2),
                 rect(0, 0, w, t)], w
     if ch == "N":
+        # A narrow box with thick stems leaves the diagonal no room: it shrinks to a sliver and the
+        # stems' inner sides show through the gap, so such an N widens as the M does.
+        w = max(w, t * 2.85)
         d = t * 1.5
         return [rect(0, 0, t, h), rect(w - t, 0, w, h), [(t, h), (t, h - d), (w - t, 0), (w - t, d)]], w
     if ch == "T":
