@@ -1,5 +1,4 @@
-// Frame capture: which frames of a run are written, and writing the device's back buffer as a
-// PNG file.
+// Frame capture: which frames of a run are written, each as a PNG file of the back buffer.
 #pragma once
 
 #include <cstddef>
@@ -40,9 +39,5 @@ class FrameCapture {
 
 // The file name of a captured frame: "frame-000030.png".
 std::string CaptureFileName(long long frame);
-
-// Writes the back buffer (which must be lockable, A8R8G8B8 or X8R8G8B8) as an 8-bit RGB PNG file;
-// the alpha channel is left out. Returns false with the reason in `error`.
-bool WriteBackBufferPng(IDirect3DDevice8* device, const std::string& path, std::string* error);
 
 }  // namespace zentu

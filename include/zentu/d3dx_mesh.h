@@ -170,6 +170,15 @@ HRESULT D3DXFVFFromDeclarator(const DWORD* pDeclarator, DWORD* pFVF);
  * E_OUTOFMEMORY; or a buffer's lock failure. */
 HRESULT D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency);
 
+/* Bounds of NumVertices vertex positions of format FVF (the first three floats of each vertex,
+ * D3DXGetFVFVertexSize(FVF) bytes apart). The sphere is centred on the points' mean and reaches the
+ * farthest point; the box spans the smallest and largest coordinates. No vertices give zeros. A null
+ * argument or a format without positions: D3DERR_INVALIDCALL. */
+HRESULT D3DXComputeBoundingSphere(PVOID pPointsFVF, DWORD NumVertices, DWORD FVF, D3DXVECTOR3* pCenter,
+                                  FLOAT* pRadius);
+HRESULT D3DXComputeBoundingBox(PVOID pPointsFVF, DWORD NumVertices, DWORD FVF, D3DXVECTOR3* pMin,
+                               D3DXVECTOR3* pMax);
+
 typedef DWORD* PDWORD;
 
 /* Loads a .x model file (text, binary or compressed) into one mesh: every Mesh object of the file,

@@ -24,6 +24,7 @@ typedef uint64_t ULONGLONG;
 typedef int32_t HRESULT;
 typedef void VOID;
 typedef void* LPVOID;
+typedef void* PVOID;
 typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;

@@ -23,6 +23,22 @@ typedef intptr_t LRESULT;
 #define WM_QUIT 0x0012
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_MOUSEWHEEL 0x020A
+
+// Mouse messages carry the pointer's window position in lParam (x in the low 16 bits, y in the high,
+// both signed) and the buttons held in wParam's low word; WM_MOUSEWHEEL carries the turn in wParam's
+// high word, signed, in WHEEL_DELTA units per notch away from the user.
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define WHEEL_DELTA 120
+#define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(static_cast<uint16_t>((lp)&0xFFFF))))
+#define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(static_cast<uint16_t>(((lp) >> 16) & 0xFFFF))))
+#define GET_WHEEL_DELTA_WPARAM(wp) (static_cast<short>(static_cast<uint16_t>(((wp) >> 16) & 0xFFFF)))
 
 // Virtual key codes carried in wParam of the key messages (keys without a code carry 0).
 #define VK_BACK 0x08

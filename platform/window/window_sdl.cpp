@@ -117,6 +117,49 @@ LPARAM keyFlags(const SDL_KeyboardEvent& key) {
   return static_cast<LPARAM>(flags);
 }
 
+LPARAM pointAt(int x, int y) {
+  return static_cast<LPARAM>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
+                             static_cast<uint16_t>(x));
+}
+
+WPARAM buttonsHeld(Uint32 sdlButtons) {
+  WPARAM held = 0;
+  if (sdlButtons & SDL_BUTTON_LMASK) held |= MK_LBUTTON;
+  if (sdlButtons & SDL_BUTTON_RMASK) held |= MK_RBUTTON;
+  return held;
+}
+
+void translateButton(const SDL_MouseButtonEvent& button) {
+  WindowRecord* record = liveRecordById(button.windowID);
+  if (record == nullptr) return;
+  const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+  UINT message;
+  if (button.button == SDL_BUTTON_LEFT)
+    message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+  else if (button.button == SDL_BUTTON_RIGHT)
+    message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+  else
+    return;
+  // The message tells the buttons as they are after this press or release.
+  Uint32 held = SDL_GetMouseState(nullptr, nullptr);
+  if (down)
+    held |= SDL_BUTTON(button.button);
+  else
+    held &= ~SDL_BUTTON(button.button);
+  enqueue(record, message, buttonsHeld(held), pointAt(button.x, button.y));
+}
+
+void translateWheel(const SDL_MouseWheelEvent& wheel) {
+  WindowRecord* record = liveRecordById(wheel.windowID);
+  if (record == nullptr || wheel.y == 0) return;
+  int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  const int turn = std::clamp(notches * WHEEL_DELTA, -32768, 32767);
+  enqueue(record, WM_MOUSEWHEEL,
+          (static_cast<WPARAM>(static_cast<uint16_t>(turn)) << 16) |
+              buttonsHeld(SDL_GetMouseState(nullptr, nullptr)),
+          pointAt(wheel.mouseX, wheel.mouseY));
+}
+
 void translate(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
@@ -124,6 +167,18 @@ void translate(const SDL_Event& event) {
       if (WindowRecord* record = liveRecordById(event.key.windowID))
         enqueue(record, event.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, virtualKey(event.key.keysym.sym),
                 keyFlags(event.key));
+      break;
+    case SDL_MOUSEMOTION:
+      if (WindowRecord* record = liveRecordById(event.motion.windowID))
+        enqueue(record, WM_MOUSEMOVE, buttonsHeld(event.motion.state),
+                pointAt(event.motion.x, event.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      translateButton(event.button);
+      break;
+    case SDL_MOUSEWHEEL:
+      translateWheel(event.wheel);
       break;
     case SDL_WINDOWEVENT: {
       WindowRecord* record = liveRecordById(event.window.windowID);

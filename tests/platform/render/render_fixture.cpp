@@ -1,10 +1,6 @@
-// Reference images: rendered headless, stored as 8-bit RGB PNGs, compared channel by channel.
-// Tolerance: a pixel differs when any of its red, green or blue channels is more than
-// kChannelTolerance away; an image matches when at most kDifferingShare of its pixels differ.
-// The same Mesa build renders bit for bit the same; the slack absorbs other Mesa versions.
+// The renderer tests' shared pieces: matrices, a small headless renderer, and comparison with the
+// reference images under reference/ (tests/support/reference_image.h holds the tolerance).
 #include "tests/platform/render/render_fixture.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,60 +9,6 @@
 #include <cstring>
 
 namespace zentu::test {
-namespace {
-
-constexpr int kChannelTolerance = 3;
-constexpr double kDifferingShare = 0.01;
-
-bool updating() {
-  const char* value = std::getenv("ZENTU_UPDATE_REFERENCES");
-  return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
-bool writePng(const std::string& path, const Image& image) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
-  bool ok = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < image.height; ++y) {
-      for (uint32_t x = 0; x < image.width; ++x) {
-        const uint32_t p = image.at(x, y);
-        row[3 * x] = static_cast<uint8_t>(p >> 16);
-        row[3 * x + 1] = static_cast<uint8_t>(p >> 8);
-        row[3 * x + 2] = static_cast<uint8_t>(p);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-  return ok;
-}
-
-bool readPng(const std::string& path, Image& image) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-  png.format = PNG_FORMAT_BGRA;
-  image.width = png.width;
-  image.height = png.height;
-  image.pixels.assign(static_cast<size_t>(png.width) * png.height, 0);
-  const bool ok = png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return ok;
-}
-
-}  // namespace
 
 DWORD floatBits(float value) {
   DWORD bits;
@@ -159,28 +101,7 @@ void RenderTest::expectMatchesReference(const Image& image, const std::string& n
 }
 
 void expectMatchesReferenceImage(const Image& image, const std::string& name) {
-  const std::string path = "reference/" + name + ".png";
-  if (updating()) {
-    ASSERT_TRUE(writePng(path, image)) << path;
-    return;
-  }
-  Image reference;
-  ASSERT_TRUE(readPng(path, reference)) << path << " is missing; run with ZENTU_UPDATE_REFERENCES=1";
-  ASSERT_EQ(reference.width, image.width);
-  ASSERT_EQ(reference.height, image.height);
-  size_t differing = 0;
-  int worst = 0;
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    int d = 0;
-    for (int c = 0; c < 3; ++c)
-      d = std::max(d, std::abs(channel(image.pixels[i], c) - channel(reference.pixels[i], c)));
-    worst = std::max(worst, d);
-    if (d > kChannelTolerance) ++differing;
-  }
-  const double share = static_cast<double>(differing) / static_cast<double>(image.pixels.size());
-  EXPECT_LE(share, kDifferingShare) << name << ": " << differing << " pixels differ, worst channel by "
-                                    << worst;
-  if (share > kDifferingShare) writePng(::testing::TempDir() + name + ".actual.png", image);
+  ExpectMatchesReferenceFile(image, "reference/" + name + ".png", name);
 }
 
 void expectColorNear(uint32_t pixel, float r, float g, float b, int tolerance, const char* what) {

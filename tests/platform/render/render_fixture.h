@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/d3d8/gl/renderer.h"
+#include "tests/support/reference_image.h"
 
 namespace zentu::test {
 
@@ -30,12 +31,6 @@ struct LitVertex {
   float u, v;
 };
 constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
-
-struct Image {
-  uint32_t width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB, top row first
-  uint32_t at(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
 
 DWORD floatBits(float value);
 D3DMATRIX identity();

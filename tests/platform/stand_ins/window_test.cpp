@@ -120,6 +120,52 @@ TEST_F(WindowTest, KeysCarryVirtualCodesAndAreSwallowed) {
   EXPECT_FALSE(peekMessage(&msg));
 }
 
+TEST_F(WindowTest, MouseCarriesPositionButtonsAndWheelTurns) {
+  const Uint32 id = SDL_GetWindowID(sdlWindowOf(window));
+  SDL_Event press{};
+  press.type = press.button.type = SDL_MOUSEBUTTONDOWN;
+  press.button.windowID = id;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.x = 10;
+  press.button.y = 20;
+  SDL_Event move{};
+  move.type = move.motion.type = SDL_MOUSEMOTION;
+  move.motion.windowID = id;
+  move.motion.state = SDL_BUTTON_LMASK;
+  move.motion.x = -3;  // dragged out past the left edge
+  move.motion.y = 25;
+  SDL_Event release = press;
+  release.type = release.button.type = SDL_MOUSEBUTTONUP;
+  SDL_Event wheel{};
+  wheel.type = wheel.wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = id;
+  wheel.wheel.y = -2;  // towards the user
+  wheel.wheel.mouseX = 7;
+  wheel.wheel.mouseY = 8;
+  for (SDL_Event* e : {&press, &move, &release, &wheel}) ASSERT_EQ(SDL_PushEvent(e), 1);
+
+  struct Want {
+    UINT message;
+    WPARAM buttons;
+    int x, y, turn;
+  };
+  const Want wants[] = {{WM_LBUTTONDOWN, MK_LBUTTON, 10, 20, 0},
+                        {WM_MOUSEMOVE, MK_LBUTTON, -3, 25, 0},
+                        {WM_LBUTTONUP, 0, 10, 20, 0},
+                        {WM_MOUSEWHEEL, 0, 7, 8, -2 * WHEEL_DELTA}};
+  for (const Want& want : wants) {
+    MSG msg;
+    ASSERT_TRUE(peekMessage(&msg));
+    EXPECT_EQ(msg.message, want.message);
+    EXPECT_EQ(msg.hwnd, window);
+    EXPECT_EQ(msg.wParam & 0xFFFF, want.buttons) << msg.message;
+    EXPECT_EQ(GET_X_LPARAM(msg.lParam), want.x) << msg.message;
+    EXPECT_EQ(GET_Y_LPARAM(msg.lParam), want.y) << msg.message;
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(msg.wParam), want.turn) << msg.message;
+    EXPECT_EQ(dispatchMessage(&msg), 0);
+  }
+}
+
 TEST_F(WindowTest, MessagesAfterTheQuitAreStillDispatched) {
   static std::vector<UINT> seen;
   seen.clear();
