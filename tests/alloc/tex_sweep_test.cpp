@@ -10,6 +10,7 @@
 #include "d3dx/core/ref.h"
 #include "tests/alloc/sweep.h"
 #include "tests/support/headless_device.h"
+#include "tests/tex/dds_test_util.h"
 #include "tests/tex/image_tools.h"
 #include "zentu/d3dx_tex.h"
 
@@ -52,19 +53,33 @@ TEST_F(TexSweep, CreateTextureFromEveryKindOfFile) {
   const std::vector<uint8_t> bmp = ReadFileBytes(Path("s.bmp"));
   ASSERT_GT(bmp.size(), 14u);
   made::WriteFileBytes(Path("s.dib"), std::vector<uint8_t>(bmp.begin() + 14, bmp.end()));
-  HeadlessDevice dev;
-  ASSERT_TRUE(dev);
-  for (const char* name : {"s.bmp", "s.dib", "s.tga", "s.ppm", "s.dds", "s.jpg", "s.png"}) {
-    SCOPED_TRACE(name);
-    const std::string path = Path(name);
+  // Each kind on the default device; PNG also on one that wants sizes of powers of two (a stretch)
+  // and into the default pool (a staging copy).
+  struct Case {
+    const char* file;
+    const char* profile;
+    D3DPOOL pool;
+  };
+  const Case cases[] = {
+      {"s.bmp", "default", D3DPOOL_MANAGED}, {"s.dib", "default", D3DPOOL_MANAGED},
+      {"s.tga", "default", D3DPOOL_MANAGED}, {"s.ppm", "default", D3DPOOL_MANAGED},
+      {"s.dds", "default", D3DPOOL_MANAGED}, {"s.jpg", "default", D3DPOOL_MANAGED},
+      {"s.png", "default", D3DPOOL_MANAGED}, {"s.png", "pow2", D3DPOOL_MANAGED},
+      {"s.png", "default", D3DPOOL_DEFAULT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.profile + (c.pool == D3DPOOL_DEFAULT ? " default pool" : ""));
+    HeadlessDevice dev(c.profile);
+    ASSERT_TRUE(dev);
+    const std::string path = Path(c.file);
     const std::vector<uint8_t> file = ReadFileBytes(path);
     SweepAllocations([&](uint64_t n) {
       IDirect3DTexture8* texture = nullptr;
       D3DXIMAGE_INFO info = {};
       const FailedRun run = RunWithFailure(n, [&] {
         return D3DXCreateTextureFromFileExA(dev.get(), path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
-                                            0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                            &info, nullptr, &texture);
+                                            0, D3DFMT_UNKNOWN, c.pool, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                            nullptr, &texture);
       });
       if (ExpectCleanFailure(run, {E_OUTOFMEMORY, D3DXERR_INVALIDDATA})) {
         EXPECT_EQ(texture, nullptr);
@@ -177,6 +192,56 @@ TEST_F(TexSweep, SaveTextureToEveryKindOfFile) {
       return run.reached;
     });
   }
+}
+
+TEST_F(TexSweep, CubeAndVolumeTexturesFromFile) {
+  HeadlessDevice dev;
+  ASSERT_TRUE(dev);
+  DdsSpec cube;
+  cube.pfFlags = 0x41;
+  cube.alpha = 0xFF000000;
+  cube.width = cube.height = 8;
+  cube.caps2 = 0xFE00;
+  cube.dataBytes = 6 * 8 * 8 * 4;
+  made::WriteFileBytes(Path("cube.dds"), MakeDds(cube));
+  DdsSpec volume;
+  volume.flags |= 0x800000;
+  volume.pfFlags = 0x20000;
+  volume.bitCount = 8;
+  volume.red = 0xFF;
+  volume.width = volume.height = 8;
+  volume.depth = 4;
+  volume.mipCount = 2;
+  volume.caps2 = 0x200000;
+  volume.dataBytes = 256 + 32;
+  made::WriteFileBytes(Path("volume.dds"), MakeDds(volume));
+  const std::string cubePath = Path("cube.dds"), volumePath = Path("volume.dds");
+  SweepAllocations([&](uint64_t n) {
+    IDirect3DCubeTexture8* texture = nullptr;
+    const FailedRun run = RunWithFailure(n, [&] {
+      return D3DXCreateCubeTextureFromFileExA(dev.get(), cubePath.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                              D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                              nullptr, nullptr, &texture);
+    });
+    if (ExpectCleanFailure(run, {E_OUTOFMEMORY, D3DXERR_INVALIDDATA})) {
+      EXPECT_EQ(texture, nullptr);
+    }
+    if (texture) texture->Release();
+    return run.reached;
+  });
+  SweepAllocations([&](uint64_t n) {
+    IDirect3DVolumeTexture8* texture = nullptr;
+    const FailedRun run = RunWithFailure(n, [&] {
+      return D3DXCreateVolumeTextureFromFileExA(
+          dev.get(), volumePath.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture);
+    });
+    if (ExpectCleanFailure(run, {E_OUTOFMEMORY, D3DXERR_INVALIDDATA})) {
+      EXPECT_EQ(texture, nullptr);
+    }
+    if (texture) texture->Release();
+    return run.reached;
+  });
 }
 
 }  // namespace
