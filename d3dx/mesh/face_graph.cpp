@@ -31,15 +31,6 @@ void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
   for (DWORD f = numFaces; f-- > 0;) *top[count_[f]]++ = f;
 }
 
-// A full stack drops its stale entries before it grows, so its size stays near its live faces.
-void FaceGraph::Push(DWORD face) {
-  DWORD c = count_[face];
-  std::vector<DWORD>& s = stack_[c];
-  if (s.size() == s.capacity() && s.size() >= 2 * size_t(live_[c]) + 64) DropStale(c);
-  s.push_back(face);
-  ++live_[c];
-}
-
 void FaceGraph::DropStale(DWORD c) {
   std::vector<DWORD>& s = stack_[c];
   s.erase(std::remove_if(s.begin(), s.end(), [&](DWORD f) { return !Current(f, c); }), s.end());
@@ -53,18 +44,6 @@ DWORD FaceGraph::PickStart() {
     if (!s.empty()) return s.back();
   }
   return kNone;
-}
-
-void FaceGraph::Take(DWORD face) {
-  --live_[Count(face)];
-  count_[face] |= kVisited;
-  for (DWORD k = 0; k < 3; ++k) {
-    DWORD g = Open(face, k);
-    if (g == kNone || Count(g) == 0) continue;
-    --live_[count_[g]];
-    --count_[g];
-    Push(g);
-  }
 }
 
 void StripOrder(FaceGraph& graph, DWORD* position) {

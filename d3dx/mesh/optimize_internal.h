@@ -78,7 +78,17 @@ class FaceGraph {
   // order); kNone when every face is visited.
   DWORD PickStart();
   // Marks the face visited and lowers the counts of its unvisited neighbours.
-  void Take(DWORD face);
+  void Take(DWORD face) {
+    --live_[Count(face)];
+    count_[face] |= kVisited;
+    for (DWORD k = 0; k < 3; ++k) {
+      DWORD g = Open(face, k);
+      if (g == kNone || Count(g) == 0) continue;
+      --live_[count_[g]];
+      --count_[g];
+      Push(g);
+    }
+  }
   bool Visited(DWORD face) const { return (count_[face] & kVisited) != 0; }
   DWORD Count(DWORD face) const { return count_[face] & 3; }
   const DWORD* Neighbours(DWORD face) const { return local_ + 3 * size_t(face); }
@@ -91,7 +101,14 @@ class FaceGraph {
  private:
   static constexpr uint8_t kVisited = 0x80;
   bool Current(DWORD face, DWORD c) const { return count_[face] == c; }
-  void Push(DWORD face);
+  // A full stack drops its stale entries before it grows, so its size stays near its live faces.
+  void Push(DWORD face) {
+    DWORD c = count_[face];
+    std::vector<DWORD>& s = stack_[c];
+    if (s.size() == s.capacity() && s.size() >= 2 * size_t(live_[c]) + 64) DropStale(c);
+    s.push_back(face);
+    ++live_[c];
+  }
   [[gnu::noinline, gnu::cold]] void DropStale(DWORD c);
   const DWORD* local_ = nullptr;
   std::vector<uint8_t> count_;
