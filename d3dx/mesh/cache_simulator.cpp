@@ -49,15 +49,16 @@ void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, Ca
     if (step == Step::Check) {
       if (branch.face != kNone) {
         // The run ahead: this face and the unvisited faces straight on from it (a closed ring
-        // counts once).
+        // counts once). Only whether it passes the budget matters, so the walk stops there.
+        const int64_t limit = budget - int64_t(misses) + 1;
         int64_t run = 1;
         Position p = pos;
-        for (DWORD steps = 0; steps < numFaces - taken; ++steps) {
+        for (DWORD steps = 0; steps < numFaces - taken && run <= limit; ++steps) {
           p = Across(graph, p, 2);
           if (p.face == kNone || p.face == pos.face) break;
           ++run;
         }
-        if (run + int64_t(misses) - 1 > budget) {
+        if (run > limit) {
           if (!graph.Visited(branch.face)) pos = branch;
           branch = {};
         }

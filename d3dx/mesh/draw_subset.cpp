@@ -9,9 +9,11 @@ namespace zentu {
 HRESULT Mesh::DrawSubset(DWORD AttribId) try {
   if (!vertexBuffer) return D3D_OK;
   if (Wide() && (state & MESHSTATE_SOFTWARE_DRAW)) return DrawSoftware(AttribId);
-  device->SetVertexShader(fvf);
-  device->SetStreamSource(0, vertexBuffer, vertexSize);
-  device->SetIndices(indexBuffer, 0);
+  // A device that refuses a step or a draw is answered with its result, never with success.
+  HRESULT hr = device->SetVertexShader(fvf);
+  if (SUCCEEDED(hr)) hr = device->SetStreamSource(0, vertexBuffer, vertexSize);
+  if (SUCCEEDED(hr)) hr = device->SetIndices(indexBuffer, 0);
+  if (FAILED(hr)) return hr;
   if (HasAttributeTable()) {
     const D3DXATTRIBUTERANGE* entry = nullptr;
     if (AttribId < AttributeTableSize() && attributeTable[AttribId].AttribId == AttribId) {
@@ -24,8 +26,8 @@ HRESULT Mesh::DrawSubset(DWORD AttribId) try {
         }
     }
     if (entry && entry->FaceCount != 0)
-      device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, entry->VertexStart, entry->VertexCount,
-                                   entry->FaceStart * 3, entry->FaceCount);
+      return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, entry->VertexStart, entry->VertexCount,
+                                          entry->FaceStart * 3, entry->FaceCount);
     return D3D_OK;
   }
   DWORD run = 0;
@@ -33,11 +35,12 @@ HRESULT Mesh::DrawSubset(DWORD AttribId) try {
     if (attributeBuffer[f] == AttribId) {
       ++run;
     } else if (run) {
-      device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, numVertices, (f - run) * 3, run);
+      hr = device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, numVertices, (f - run) * 3, run);
+      if (FAILED(hr)) return hr;
       run = 0;
     }
   }
-  if (run) device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, numVertices, (numFaces - run) * 3, run);
+  if (run) return device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, numVertices, (numFaces - run) * 3, run);
   return D3D_OK;
 } catch (...) {
   return zentu::ResultOfException();

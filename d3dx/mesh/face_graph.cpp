@@ -20,13 +20,15 @@ void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
     count_[f] = uint8_t((n[0] != kNone) + (n[1] != kNone) + (n[2] != kNone));
     ++sizes[count_[f]];
   }
+  DWORD* top[4];
   for (DWORD c = 0; c < 4; ++c) {
     stack_[c].clear();
-    stack_[c].reserve(sizes[c]);
-    live_[c] = 0;
+    stack_[c].resize(sizes[c]);
+    live_[c] = sizes[c];
+    top[c] = stack_[c].data();
   }
-  // Pushed from the last face down, so each stack's top is its first face.
-  for (DWORD f = numFaces; f-- > 0;) Push(f);
+  // From the last face down, so each stack's top is its first face; every stack is sized to fit.
+  for (DWORD f = numFaces; f-- > 0;) *top[count_[f]]++ = f;
 }
 
 // A full stack drops its stale entries before it grows, so its size stays near its live faces.

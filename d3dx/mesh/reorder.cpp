@@ -1,5 +1,7 @@
 // The reorder of each subset: its local adjacency (neighbours in the same subset that share the
 // edge the other way round, both ways), then the strip or the vertex-cache order over it.
+#include <algorithm>
+
 #include "d3dx/mesh/optimize_internal.h"
 
 namespace zentu {
@@ -12,26 +14,29 @@ DWORD Mentions(const DWORD* n, DWORD face) {
 
 // Local neighbours of the faces first .. first + count - 1, numbered from `first`. A neighbour is
 // kept only when the two faces name each other on exactly one edge each and their corners agree,
-// so the result is symmetric.
+// so the result is symmetric: each pair is decided once, by its earlier face, for both faces.
 template <class Index>
 void LocalAdjacency(const Index* indices, const ReorderInput& in, DWORD first, DWORD count, DWORD* local) {
+  std::fill(local, local + 3 * size_t(count), kNone);
   for (DWORD i = 0; i < count; ++i) {
     DWORD f = first + i;
     DWORD src = in.faceOld[f];
     const DWORD* mine = in.adjacency + 3 * size_t(src);
     for (DWORD k = 0; k < 3; ++k) {
-      DWORD& out = local[3 * size_t(i) + k];
-      out = kNone;
       DWORD nb = mine[k];
       if (nb >= in.sourceFaces || nb == src || Mentions(mine, nb) != 1) continue;
       DWORD g = in.faceNew[nb];
-      if (g < first || g - first >= count) continue;
+      // Outside the subset, or an earlier face that has settled this pair already.
+      if (g < first || g - first >= count || g - first < i) continue;
       const DWORD* theirs = in.adjacency + 3 * size_t(nb);
       if (Mentions(theirs, src) != 1) continue;
       DWORD j = theirs[0] == src ? 0 : theirs[1] == src ? 1 : 2;
       const Index* a = indices + 3 * size_t(f);
       const Index* b = indices + 3 * size_t(g);
-      if (a[k] == b[(j + 1) % 3] && a[(k + 1) % 3] == b[j]) out = g - first;
+      if (a[k] == b[(j + 1) % 3] && a[(k + 1) % 3] == b[j]) {
+        local[3 * size_t(i) + k] = g - first;
+        local[3 * size_t(g - first) + j] = i;
+      }
     }
   }
 }

@@ -4,7 +4,13 @@
  * transforms compose left to right and the translation sits in the fourth row. Angles are radians.
  * Every operation takes its output first and returns it (unless documented otherwise); the output may
  * be the same object as any input. The records are plain C layouts; the C++ conveniences add no data
- * and keep them trivial. */
+ * and keep them trivial.
+ *
+ * Failure and ownership: the operations never fail, allocate or keep a pointer past the call; only
+ * D3DXMatrixInverse and D3DXPlaneIntersectLine return NULL (each says when). Pointers are not checked:
+ * a NULL pointer is a caller's error unless the declaration calls it optional. The normalising
+ * operations (vectors, quaternions, planes) give all zeros for a length of nearly zero, and
+ * D3DXQuaternionInverse gives all zeros for a quaternion of nearly zero length. */
 #ifndef ZENTU_D3DX_MATH_H
 #define ZENTU_D3DX_MATH_H
 
@@ -717,11 +723,13 @@ struct ID3DXMatrixStack : public IUnknown {
   virtual HRESULT ScaleLocal(FLOAT x, FLOAT y, FLOAT z) = 0;
   virtual HRESULT Translate(FLOAT x, FLOAT y, FLOAT z) = 0;
   virtual HRESULT TranslateLocal(FLOAT x, FLOAT y, FLOAT z) = 0;
+  /* The top entry, valid until the next Push, Pop or the last Release. */
   virtual D3DXMATRIX* GetTop() = 0;
 };
 typedef ID3DXMatrixStack* LPD3DXMATRIXSTACK;
 
-/* Flags is unused (pass 0). */
+/* Flags is unused (pass 0). D3D_OK and *ppStack receives a new stack with one reference, which the
+ * caller owns and releases; D3DERR_INVALIDCALL when ppStack is NULL; E_OUTOFMEMORY (*ppStack NULL). */
 HRESULT D3DXCreateMatrixStack(DWORD Flags, LPD3DXMATRIXSTACK* ppStack);
 
 inline D3DXQUATERNION& D3DXQUATERNION::operator*=(const D3DXQUATERNION& q) {

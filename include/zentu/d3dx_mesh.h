@@ -70,7 +70,8 @@ inline constexpr GUID IID_ID3DXBaseMesh = {
 inline constexpr GUID IID_ID3DXMesh = {
     0xCCAE5C3B, 0x4DD1, 0x4D0F, {0x99, 0x7E, 0x46, 0x84, 0xCA, 0x64, 0x55, 0x7F}};
 
-/* A reference-counted block of bytes; freed with its last reference. */
+/* A reference-counted block of bytes; freed with its last reference. GetBufferPointer's pointer is
+ * valid until then; neither method fails. */
 struct ID3DXBuffer : public IUnknown {
   virtual LPVOID GetBufferPointer() = 0;
   virtual DWORD GetBufferSize() = 0;
@@ -83,14 +84,20 @@ typedef ID3DXMesh* LPD3DXMESH;
 /* Indexed triangle geometry: a vertex buffer, an index buffer (16-bit, or 32-bit with
  * D3DXMESH_32BIT) and one attribute id per face. Adjacency arrays hold three face indices per face
  * (0xFFFFFFFF for none), edge k running from corner k to corner k + 1; point representatives one
- * vertex index per vertex. */
+ * vertex index per vertex.
+ * Failures, unless a method says otherwise: D3DERR_INVALIDCALL for a required pointer that is null
+ * or an option the method refuses (a write-only index buffer where indices must be read), E_OUTOFMEMORY,
+ * or the device's or buffer's own result; out pointers then receive nothing (null). Arrays the caller
+ * passes in are only used during the call. */
 struct ID3DXBaseMesh : public IUnknown {
   /* Draws the faces whose attribute id is AttribId; leaves the mesh's format, vertex buffer and
-   * index buffer set on the device. */
+   * index buffer set on the device (which holds its references to them). The first step or draw the
+   * device refuses ends the call with the device's result; no face of that id: D3D_OK. */
   virtual HRESULT DrawSubset(DWORD AttribId) = 0;
   virtual DWORD GetNumFaces() = 0;
   virtual DWORD GetNumVertices() = 0;
   virtual DWORD GetFVF() = 0;
+  /* As D3DXDeclaratorFromFVF with this mesh's format. */
   virtual HRESULT GetDeclaration(DWORD Declaration[MAX_FVF_DECL_SIZE]) = 0;
   virtual DWORD GetOptions() = 0;
   virtual HRESULT GetDevice(LPDIRECT3DDEVICE8* ppDevice) = 0;  // caller owns one reference
@@ -104,6 +111,7 @@ struct ID3DXBaseMesh : public IUnknown {
                             LPD3DXMESH* ppCloneMesh) = 0;
   virtual HRESULT GetVertexBuffer(LPDIRECT3DVERTEXBUFFER8* ppVB) = 0;  // caller owns one reference
   virtual HRESULT GetIndexBuffer(LPDIRECT3DINDEXBUFFER8* ppIB) = 0;    // caller owns one reference
+  /* *ppData is valid until the matching Unlock; the buffer's own Lock and Unlock results come back. */
   virtual HRESULT LockVertexBuffer(DWORD Flags, BYTE** ppData) = 0;
   virtual HRESULT UnlockVertexBuffer() = 0;
   virtual HRESULT LockIndexBuffer(DWORD Flags, BYTE** ppData) = 0;
@@ -119,37 +127,47 @@ struct ID3DXBaseMesh : public IUnknown {
 typedef ID3DXBaseMesh* LPD3DXBASEMESH;
 
 struct ID3DXMesh : public ID3DXBaseMesh {
-  /* One attribute id per face. A writable lock discards the attribute table. */
+  /* One attribute id per face, *ppData valid until the mesh is released (Unlock never fails). A
+   * writable lock discards the attribute table. */
   virtual HRESULT LockAttributeBuffer(DWORD Flags, DWORD** ppData) = 0;
   virtual HRESULT UnlockAttributeBuffer() = 0;
   /* *ppOptMesh receives a new mesh with one reference; *ppVertexRemap (may be null) a new buffer
-   * with one reference. */
+   * with one reference; both the caller's. pAdjacencyOut and pFaceRemap (3 and 1 entries per face,
+   * each may be null) receive the new order. */
   virtual HRESULT Optimize(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacencyOut, DWORD* pFaceRemap,
                            LPD3DXBUFFER* ppVertexRemap, LPD3DXMESH* ppOptMesh) = 0;
-  /* *ppVertexRemap (may be null) receives a new buffer with one reference. */
+  /* *ppVertexRemap (may be null) receives a new buffer with one reference for the caller. A write-only
+   * mesh: D3DERR_INVALIDCALL. */
   virtual HRESULT OptimizeInplace(DWORD Flags, const DWORD* pAdjacencyIn, DWORD* pAdjacencyOut,
                                   DWORD* pFaceRemap, LPD3DXBUFFER* ppVertexRemap) = 0;
 };
 
 /* A mesh of NumFaces faces and NumVertices vertices of format FVF on pDevice, its buffers zeroed.
- * Without D3DXMESH_32BIT each count must be below 65 535. *ppMesh receives the caller's one
- * reference; the mesh keeps its own reference to pDevice. */
+ * Without D3DXMESH_32BIT each count must be at most 65 535. *ppMesh receives the caller's one
+ * reference; the mesh keeps its own reference to pDevice. D3DERR_INVALIDCALL for a zero count, a count
+ * too large, no or a pre-transformed format, unknown options or a null pointer; E_OUTOFMEMORY; or the
+ * device's failure to make a buffer. */
 HRESULT D3DXCreateMeshFVF(DWORD NumFaces, DWORD NumVertices, DWORD Options, DWORD FVF,
                           LPDIRECT3DDEVICE8 pDevice, LPD3DXMESH* ppMesh);
 
-/* A buffer of NumBytes uninitialised bytes; *ppBuffer receives the caller's one reference. */
+/* A buffer of NumBytes uninitialised bytes; *ppBuffer receives the caller's one reference.
+ * D3DERR_INVALIDCALL when ppBuffer is null; E_OUTOFMEMORY (*ppBuffer untouched). */
 HRESULT D3DXCreateBuffer(DWORD NumBytes, LPD3DXBUFFER* ppBuffer);
 
-/* Bytes per vertex of a flexible vertex format. */
+/* Bytes per vertex of a flexible vertex format (never fails: bits it does not know add nothing). */
 UINT D3DXGetFVFVertexSize(DWORD FVF);
 
-/* The stream-0 vertex declaration of a format, and the format of such a declaration. */
+/* The stream-0 vertex declaration of a format, and the format of such a declaration; the caller's
+ * arrays are only written. D3DERR_INVALIDCALL for a null pointer, a format with reserved bits or more
+ * than 8 texture sets, or a declaration no format describes. */
 HRESULT D3DXDeclaratorFromFVF(DWORD FVF, DWORD Declaration[MAX_FVF_DECL_SIZE]);
 HRESULT D3DXFVFFromDeclarator(const DWORD* pDeclarator, DWORD* pFVF);
 
 /* Replaces the mesh's vertex normals by area-weighted face normals; with pAdjacency (3 entries per
  * face) vertices at one point of a smooth surface share one normal. Faces with an index past the
- * vertices are skipped. The mesh is only used during the call; its count is unchanged. */
+ * vertices are skipped. The mesh is only used during the call; its count is unchanged.
+ * D3DERR_INVALIDCALL for a null mesh, a format without position or normal, or a write-only mesh;
+ * E_OUTOFMEMORY; or a buffer's lock failure. */
 HRESULT D3DXComputeNormals(LPD3DXBASEMESH pMesh, const DWORD* pAdjacency);
 
 /* Bounds of NumVertices vertex positions of format FVF (the first three floats of each vertex,
@@ -169,8 +187,11 @@ typedef DWORD* PDWORD;
  * file. *ppMesh receives a new mesh with one reference for the caller, *ppAdjacency (may be null) a
  * new buffer of 3 DWORDs per face, *ppMaterials (may be null) a new buffer of *pNumMaterials
  * D3DXMATERIAL records followed by their names (one default material when the file has none); each
- * with one reference for the caller. On failure nothing is handed out. pDevice gets the mesh's own
- * reference. */
+ * with one reference for the caller. pDevice gets the mesh's own reference. On failure nothing is
+ * handed out (*ppMesh null, the other places untouched): D3DERR_INVALIDCALL for a null ppMesh or
+ * file name; E_FAIL for a file without a mesh or data the reader or loader refuses (ZENTU_DEBUG=1
+ * prints the reason), D3DXERR_INVALIDDATA for mesh records that contradict each other; E_OUTOFMEMORY;
+ * the reader's failure to open or parse the file (DXFILEERR_*); or the device's failure. */
 HRESULT D3DXLoadMeshFromX(LPSTR pFilename, DWORD Options, LPDIRECT3DDEVICE8 pDevice,
                           LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials, PDWORD pNumMaterials,
                           LPD3DXMESH* ppMesh);
@@ -183,7 +204,8 @@ HRESULT D3DXLoadMeshFromXInMemory(LPCVOID Memory, DWORD SizeOfMemory, DWORD Opti
 /* Shapes centred at the origin, of format D3DFVF_XYZ | D3DFVF_NORMAL with outward unit normals and
  * front faces clockwise as seen from outside. *ppMesh receives the caller's one reference (the mesh
  * keeps its own reference to pDevice); ppAdjacency may be null, else it receives a new buffer of three
- * face indices per face with one reference. Bad sizes or counts: D3DERR_INVALIDCALL. */
+ * face indices per face with one reference. Bad sizes or counts: D3DERR_INVALIDCALL; else
+ * E_OUTOFMEMORY or the device's failure to make a buffer. */
 /* A regular polygon in the z = 0 plane facing +z, Sides sides of length Length. */
 HRESULT D3DXCreatePolygon(LPDIRECT3DDEVICE8 pDevice, FLOAT Length, UINT Sides, LPD3DXMESH* ppMesh,
                           LPD3DXBUFFER* ppAdjacency);

@@ -42,7 +42,11 @@ typedef struct _D3DXIMAGE_INFO {
 
 #ifdef __cplusplus /* the device interfaces are C++ classes */
 
-/* ---- Surface and volume loading, mip filtering (implemented in d3dx/blt) ---- */
+/* ---- Surface and volume loading, mip filtering (implemented in d3dx/blt) ----
+ * These return D3D_OK; D3DERR_INVALIDCALL for a null required pointer, an invalid filter word, an
+ * inverted rectangle or box or one outside its surface or volume, or an empty source; E_FAIL for a
+ * pixel format they cannot convert; E_OUTOFMEMORY; or the lock's failure. Arguments are checked
+ * before the destination is locked, so a refused call leaves it as it was. They hand out nothing. */
 
 /* Converts and resamples pSrcRect of the pixels at pSrcMemory (SrcFormat, SrcPitch bytes per row,
  * pSrcPalette for palettized formats) into pDestRect of pDestSurface (all of it when null).
@@ -76,7 +80,8 @@ HRESULT D3DXLoadVolumeFromVolume(LPDIRECT3DVOLUME8 pDestVolume, const PALETTEENT
 /* Builds the mip levels below SrcLevel (D3DX_DEFAULT: 0) of a texture, cube texture (each face,
  * edges never wrapped) or volume texture. Filter D3DX_DEFAULT: box when every dimension of level 0
  * is a power of two, else triangle with dither. Point and box build each level from the one above,
- * the other filters every level from SrcLevel. No reference is kept on the texture. */
+ * the other filters every level from SrcLevel. SrcLevel past the last level: D3DERR_INVALIDCALL. No
+ * reference is kept on the texture. */
 HRESULT D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
                           DWORD Filter);
 
@@ -167,7 +172,9 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(LPDIRECT3DSURFACE8 pDestSurface, const P
 HRESULT D3DXCheckTextureRequirements(LPDIRECT3DDEVICE8 pDevice, UINT* pWidth, UINT* pHeight,
                                      UINT* pNumMipLevels, DWORD Usage, D3DFORMAT* pFormat, D3DPOOL Pool);
 
-/* An empty texture of the fitted size, levels and format; *ppTexture receives its one reference. */
+/* An empty texture of the fitted size, levels and format; *ppTexture receives its one reference, which
+ * the caller owns. D3DERR_INVALIDCALL for a null pointer; else the failures of
+ * D3DXCheckTextureRequirements, or the device's CreateTexture result (*ppTexture then null). */
 HRESULT D3DXCreateTexture(LPDIRECT3DDEVICE8 pDevice, UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
                           D3DFORMAT Format, D3DPOOL Pool, LPDIRECT3DTEXTURE8* ppTexture);
 
@@ -183,8 +190,9 @@ HRESULT D3DXCreateTexture(LPDIRECT3DDEVICE8 pDevice, UINT Width, UINT Height, UI
  * reference is kept: the surface, texture and palette are only used during the call. */
 
 /* pSrcRect of pSrcSurface (all of it when null) as one image. */
-HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat, LPDIRECT3DSURFACE8 pSrcSurface,
-                               const PALETTEENTRY* pSrcPalette, const RECT* pSrcRect);
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
+                               LPDIRECT3DSURFACE8 pSrcSurface, const PALETTEENTRY* pSrcPalette,
+                               const RECT* pSrcRect);
 
 /* DDS: every mip level, the six faces of a cube texture and the slices of a volume texture. Other types:
  * the top level of a plain texture, of the positive-X face of a cube texture, or the first slice of

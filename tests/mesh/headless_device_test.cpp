@@ -63,6 +63,33 @@ TEST_F(OnHeadlessDevice, DrawSubsetRunsInTheTrace) {
   }
 }
 
+// A draw the device refuses (here: the vertex buffer is still locked) is DrawSubset's failure too,
+// with and without an attribute table.
+TEST_F(OnHeadlessDevice, DrawSubsetAnswersTheDevicesRefusal) {
+  HeadlessDevice device;
+  ASSERT_TRUE(device);
+  ID3DXMesh* mesh = makeMesh(device.get(), {1, 1, 0}, D3DXMESH_SYSTEMMEM);
+  ASSERT_NE(mesh, nullptr);
+  const bool wasMuted = setDebugMute(true);
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "attribute table" : "attribute buffer");
+    if (sorted) {
+      ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    BYTE* vertices = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(0, &vertices), D3D_OK);
+    device->BeginScene();
+    EXPECT_EQ(mesh->DrawSubset(1), D3DERR_INVALIDCALL);
+    mesh->UnlockVertexBuffer();
+    EXPECT_EQ(mesh->DrawSubset(1), D3D_OK);
+    device->EndScene();
+  }
+  setDebugMute(wasMuted);
+  device->SetStreamSource(0, nullptr, 0);
+  device->SetIndices(nullptr, 0);
+  EXPECT_EQ(mesh->Release(), 0u);
+}
+
 TEST_F(OnHeadlessDevice, Index16ProfileDrawsWideMeshesInSoftware) {
   HeadlessDevice device("index16");
   ASSERT_TRUE(device);
