@@ -37,6 +37,8 @@ class CopyTable {
  public:
   explicit CopyTable(DWORD numVertices) : base_(numVertices), first_(numVertices, kNone) {}
 
+  // The attribute id of copy `c` (slot base + c).
+  DWORD IdOf(DWORD c) const { return id_[c]; }
   // The slot of the copy of `v` for `id`; `made` when it is new (the next slot).
   DWORD Find(DWORD v, DWORD id, bool& made) {
     DWORD length = 0;
@@ -66,9 +68,12 @@ class CopyTable {
 };
 
 // Each vertex belongs to the first attribute id that reaches it; other ids get a copy each.
-// Returns false (with the vertex) when a copy is needed but vertices may not move.
+// Returns false (with the vertex) when a copy is needed but vertices may not move. When the faces
+// hold more than one id, `slotId` receives the id of every slot (kNone for an unused vertex): the id
+// of the first kept face to use it.
 template <class Index>
-bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, SortPlan& plan) {
+bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, SortPlan& plan,
+           std::vector<DWORD>& slotId) {
   const DWORD n = plan.numVertices;
   DWORD f0 = 0;
   while (f0 < plan.numFaces && !Used(indices, f0, n)) ++f0;
@@ -92,7 +97,10 @@ bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, Sort
       ++foreign;
     }
   }
-  if (foreign == 0) return true;
+  if (foreign == 0) {
+    slotId.swap(owner);
+    return true;
+  }
   plan.overrides.reserve(foreign);
   CopyTable copies(n);
   for (DWORD f = f0; f < plan.numFaces; ++f) {
@@ -107,6 +115,9 @@ bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, Sort
       plan.overrides.emplace_back(DWORD(3 * f + k), slot);
     }
   }
+  owner.resize(n + plan.copyOf.size());
+  for (size_t c = 0; c < plan.copyOf.size(); ++c) owner[n + c] = copies.IdOf(DWORD(c));
+  slotId.swap(owner);
   return true;
 }
 
@@ -132,7 +143,8 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
                  SortPlan& plan) {
   plan.numFaces = numFaces;
   plan.numVertices = numVertices;
-  if (attrSort && !Split(indices, attributes, ignoreVerts, plan)) return D3DXERR_CANNOTATTRSORT;
+  std::vector<DWORD> slotId;
+  if (attrSort && !Split(indices, attributes, ignoreVerts, plan, slotId)) return D3DXERR_CANNOTATTRSORT;
   plan.slots = numVertices + DWORD(plan.copyOf.size());
 
   // Subsets (one when not sorting) and the subset of each vertex: the first kept face to use it.
@@ -141,9 +153,7 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   std::vector<DWORD> subsetOfSmallId;               // id -> subset, when every id is small
   DWORD lastId = 0, lastSubset = 0;
   bool cached = false;
-  auto subsetOf = [&](DWORD face) {
-    if (!attrSort) return DWORD(0);
-    DWORD id = attributes[face];
+  auto subsetOfIdValue = [&](DWORD id) {
     if (!subsetOfSmallId.empty()) return subsetOfSmallId[id];
     if (!cached || id != lastId) {
       auto at = std::lower_bound(subsetOfId.begin(), subsetOfId.end(), std::make_pair(id, DWORD(0)));
@@ -151,6 +161,7 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
     }
     return lastSubset;
   };
+  auto subsetOf = [&](DWORD face) { return attrSort ? subsetOfIdValue(attributes[face]) : DWORD(0); };
   if (attrSort) {
     // Runs of one id count once, and the list is boiled down whenever it doubles, so ids that
     // alternate face by face do not pile up.
@@ -179,14 +190,22 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   }
   size_t numSubsets = ids.size();
   std::vector<DWORD> faceCount(numSubsets, 0), vertexCount(numSubsets, 0);
-  std::vector<DWORD> vertexSubset(plan.slots, kNone);
   for (DWORD f = 0; f < numFaces; ++f)
     if (Used(indices, f, numVertices)) ++faceCount[subsetOf(f)];
-  ForEachCorner(indices, numFaces, numVertices, plan, [&](DWORD f, DWORD slot) {
-    if (vertexSubset[slot] != kNone) return;
-    vertexSubset[slot] = subsetOf(f);
-    ++vertexCount[vertexSubset[slot]];
-  });
+  std::vector<DWORD> vertexSubset;
+  if (!slotId.empty()) {
+    // The split knows each slot's id already.
+    vertexSubset.swap(slotId);
+    for (DWORD& s : vertexSubset)
+      if (s != kNone) s = subsetOfIdValue(s), ++vertexCount[s];
+  } else {
+    vertexSubset.assign(plan.slots, kNone);
+    ForEachCorner(indices, numFaces, numVertices, plan, [&](DWORD f, DWORD slot) {
+      if (vertexSubset[slot] != kNone) return;
+      vertexSubset[slot] = subsetOf(f);
+      ++vertexCount[vertexSubset[slot]];
+    });
+  }
 
   // Ranges: running sums, or the old table's vertex ranges when vertices stay put.
   std::vector<DWORD> faceStart(numSubsets), vertexStart(numSubsets);
