@@ -115,9 +115,10 @@ HRESULT AdjacencyFromPointReps(const FaceList& faces, const FaceOrder& order, Po
                                const DWORD* reps, DWORD* adjacency);
 
 // Point representatives from adjacency by walking the fan of faces around each vertex. Adjacency
-// entries naming a face past the count, or an unused face, are taken as no neighbour.
+// entries naming a face past the count, or an unused face, are taken as no neighbour. `positions`
+// (may be null) tells apart the edges of two faces that meet along more than one.
 HRESULT PointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, const DWORD* adjacency,
-                               DWORD* reps);
+                               const Positions* positions, DWORD* reps);
 
 constexpr DWORD kMaxFanWalk = 10000;
 

@@ -1,5 +1,7 @@
 // The mesh's adjacency operations: they read the locked buffers into the views of this module and
 // run the array algorithms of adjacency.cpp and point_reps.cpp.
+#include <optional>
+
 #include "d3dx/mesh/mesh_internal.h"
 #include "platform/system/no_throw.h"
 
@@ -71,7 +73,20 @@ HRESULT Mesh::ConvertAdjacencyToPointReps(const DWORD* pAdjacency, DWORD* pPRep)
   try {
     FaceList faces;
     ExpandFaces(indices, Wide(), numFaces, numVertices, faces);
-    hr = PointRepsFromAdjacency(faces, CurrentFaceOrder(), pAdjacency, pPRep);
+    // Positions only break ties between faces that meet along two edges; a buffer that cannot be
+    // read leaves the walk to the indices.
+    std::vector<BYTE> scratch;
+    Positions positions;
+    const Positions* readable = nullptr;
+    std::optional<ReadLock> vertices;
+    if (!(options & D3DXMESH_VB_WRITEONLY)) {
+      vertices.emplace(*this);
+      if (SUCCEEDED(vertices->Result())) {
+        positions = PositionsOf(vertices->data(), vertexSize, numVertices, scratch);
+        readable = &positions;
+      }
+    }
+    hr = PointRepsFromAdjacency(faces, CurrentFaceOrder(), pAdjacency, readable, pPRep);
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }

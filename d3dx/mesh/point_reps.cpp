@@ -1,6 +1,8 @@
 // Point representatives from adjacency: every vertex gets the representative shared by all vertices
 // that meet at one point of a connected surface, found by walking the fan of faces around it,
-// forwards and, at an open edge, backwards.
+// forwards and, at an open edge, backwards. Where two faces meet along more than one edge (a face
+// and its reverse, as double-sided models have), the walk re-enters by the edge that mirrors the one
+// it left through, so a representative always sits at its vertex's point.
 #include <algorithm>
 
 #include "d3dx/mesh/mesh_internal.h"
@@ -8,18 +10,34 @@
 namespace zentu {
 
 HRESULT PointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, const DWORD* adjacency,
-                               DWORD* reps) {
+                               const Positions* positions, DWORD* reps) {
   DWORD numFaces = faces.numFaces, numVertices = faces.numVertices;
   std::fill(reps, reps + numVertices, kNone);
   auto neighbour = [&](DWORD f, DWORD edge) {
     DWORD g = adjacency[3 * f + edge];
     return g < numFaces && faces.Used(g) ? g : kNone;
   };
-  // The edge of `g` that leads back to `from`, or kNone.
-  auto edgeBack = [&](DWORD g, DWORD from) {
+  auto samePoint = [&](DWORD a, DWORD b) {
+    if (a == b) return true;
+    if (!positions) return false;
+    Vec3 p = positions->at(a), q = positions->at(b);
+    return p.x == q.x && p.y == q.y && p.z == q.z;
+  };
+  // The edge of `g` that leads back to `from`, or kNone. Of several, the one that runs opposite to
+  // `from`'s edge `left` (same points, other direction); else the first.
+  auto edgeBack = [&](DWORD g, DWORD from, DWORD left) {
+    DWORD first = kNone, candidates = 0;
     for (DWORD e = 0; e < 3; ++e)
-      if (adjacency[3 * g + e] == from) return e;
-    return kNone;
+      if (adjacency[3 * g + e] == from && candidates++ == 0) first = e;
+    if (candidates < 2) return first;
+    const DWORD* a = faces.Face(from);
+    const DWORD* b = faces.Face(g);
+    DWORD start = a[left], end = a[(left + 1) % 3];
+    for (DWORD e = 0; e < 3; ++e)
+      if (adjacency[3 * g + e] == from && b[e] == end && b[(e + 1) % 3] == start) return e;
+    for (DWORD e = 0; e < 3; ++e)
+      if (adjacency[3 * g + e] == from && samePoint(b[e], end) && samePoint(b[(e + 1) % 3], start)) return e;
+    return first;
   };
 
   HRESULT hr = D3D_OK;
@@ -39,7 +57,7 @@ HRESULT PointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, co
           closed = true;
           break;
         }
-        DWORD back = edgeBack(g, face);
+        DWORD back = edgeBack(g, face, at);
         if (back == kNone) break;
         if (++walked > kMaxFanWalk) {
           hr = D3DXERR_INVALIDMESH;
@@ -54,7 +72,7 @@ HRESULT PointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, co
       for (DWORD face = start, at = corner;;) {
         DWORD g = neighbour(face, (at + 2) % 3);
         if (g == kNone || g == start) break;
-        DWORD back = edgeBack(g, face);
+        DWORD back = edgeBack(g, face, (at + 2) % 3);
         if (back == kNone) break;
         if (++walked > kMaxFanWalk) {
           hr = D3DXERR_INVALIDMESH;

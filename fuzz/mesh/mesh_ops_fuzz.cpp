@@ -193,9 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (SUCCEEDED(mesh->GenerateAdjacency(epsilon, adjacency.data()))) {
     zentu::fuzz::CheckAdjacency(adjacency.data(), faces);
     if (SUCCEEDED(mesh->ConvertAdjacencyToPointReps(adjacency.data(), reps.data()))) {
-      // A representative is a vertex at the same point. The fan walk finds its way back into a
-      // neighbour by the face alone, so two faces that meet along two edges may lead it to another
-      // corner: such meshes are only held to the range.
+      // A representative is a vertex at the same point. Where two faces meet along two edges the
+      // walk picks the mirrored edge by index and position, which a non-manifold fan can still
+      // mislead: such meshes are only held to the range.
       bool twoEdges = false;
       for (DWORD f = 0; f < faces; ++f) {
         const DWORD* a = &adjacency[3 * size_t(f)];

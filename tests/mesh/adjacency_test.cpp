@@ -140,6 +140,36 @@ TEST_F(Adjacency, PointRepsOfAClosedFanOfSixSeparateTriangles) {
   mesh->Release();
 }
 
+TEST_F(Adjacency, PointRepsOfDoubleSidedFacesStayAtTheirPoints) {
+  // A face and its reverse meet along all three edges; the walk must re-enter by the mirrored edge.
+  struct Case {
+    const char* name;
+    std::vector<P3> positions;
+    std::vector<DWORD> faces;
+  };
+  const std::vector<Case> cases = {
+      {"one triangle, both sides on the same vertices",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+       {0, 1, 2, 0, 2, 1}},
+      {"quad, back side on its own copies",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+       {0, 1, 2, 2, 1, 3, 4, 6, 5, 6, 7, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ID3DXMesh* mesh = makeMesh(c.positions, c.faces);
+    std::vector<DWORD> adjacency(c.faces.size()), reps(c.positions.size());
+    ASSERT_EQ(mesh->GenerateAdjacency(0, adjacency.data()), D3D_OK);
+    ASSERT_EQ(mesh->ConvertAdjacencyToPointReps(adjacency.data(), reps.data()), D3D_OK);
+    for (size_t i = 0; i < reps.size(); ++i) {
+      ASSERT_LT(reps[i], reps.size());
+      const P3 &p = c.positions[i], &q = c.positions[reps[i]];
+      EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "vertex " << i << " -> " << reps[i];
+    }
+    mesh->Release();
+  }
+}
+
 TEST_F(Adjacency, PointRepsRoundTripAndUnusedVertex) {
   std::vector<P3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 5}};
   ID3DXMesh* mesh = makeMesh(positions, {0, 1, 2, 3, 4, 5});
