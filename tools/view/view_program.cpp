@@ -125,38 +125,38 @@ bool LoadModel(IDirect3DDevice8* device, const std::string& path, LoadedModel* m
   return true;
 }
 
-int RunInfo(const ViewOptions& options) {
+// A windowless device with the model loaded on it; false once the reason is printed.
+bool OpenHeadless(const ViewOptions& options, ViewDevice* view, LoadedModel* model) {
   requestHeadless();
-  ViewDevice view;
   std::string reason;
-  if (!view.Create(nullptr, options.width, options.height, &reason)) {
+  if (!view->Create(nullptr, options.width, options.height, &reason)) {
     std::fprintf(stderr, "zentu-view: %s\n", reason.c_str());
-    return 1;
+    return false;
   }
+  if (!LoadModel(view->device.Get(), options.model, model)) return false;
+  ReportTextureTrouble(*model);
+  return true;
+}
+
+int RunInfo(const ViewOptions& options) {
+  ViewDevice view;
   LoadedModel model;
-  if (!LoadModel(view.device.Get(), options.model, &model)) return 1;
-  ReportTextureTrouble(model);
+  if (!OpenHeadless(options, &view, &model)) return 1;
   PrintInfo(options.model, model);
   return 0;
 }
 
 int RunCapture(const ViewOptions& options) {
-  requestHeadless();
   ViewDevice view;
-  std::string reason;
-  if (!view.Create(nullptr, options.width, options.height, &reason)) {
-    std::fprintf(stderr, "zentu-view: %s\n", reason.c_str());
-    return 1;
-  }
   LoadedModel model;
-  if (!LoadModel(view.device.Get(), options.model, &model)) return 1;
-  ReportTextureTrouble(model);
+  if (!OpenHeadless(options, &view, &model)) return 1;
   if (options.info) PrintInfo(options.model, model);
   ViewScene scene(view.device.Get(), model);
   const OrbitCamera camera = FramedCamera(
       model.frameCentre, model.frameRadius,
       static_cast<float>(options.width) / static_cast<float>(options.height), options.yaw, options.pitch);
   scene.Render(camera, ViewStyle{options.wireframe, options.normals});
+  std::string reason;
   if (!WriteBackBufferPng(view.device.Get(), options.capture, &reason)) {
     std::fprintf(stderr, "zentu-view: cannot write %s: %s\n", options.capture.c_str(), reason.c_str());
     return 1;
