@@ -33,7 +33,7 @@ Position Across(const FaceGraph& graph, Position p, DWORD offset) {
 }  // namespace
 
 template <class Index>
-void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, CacheSimulator& cache,
+void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, MissClock& cache,
                       int64_t budget, DWORD& misses, DWORD* position) {
   enum class Step { Start, Check, Take };
   DWORD taken = 0;
@@ -98,10 +98,8 @@ size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size) {
   return misses;
 }
 
-template void VertexCacheOrder<WORD>(FaceGraph&, DWORD, const WORD*, CacheSimulator&, int64_t, DWORD&,
-                                     DWORD*);
-template void VertexCacheOrder<DWORD>(FaceGraph&, DWORD, const DWORD*, CacheSimulator&, int64_t, DWORD&,
-                                      DWORD*);
+template void VertexCacheOrder<WORD>(FaceGraph&, DWORD, const WORD*, MissClock&, int64_t, DWORD&, DWORD*);
+template void VertexCacheOrder<DWORD>(FaceGraph&, DWORD, const DWORD*, MissClock&, int64_t, DWORD&, DWORD*);
 template size_t CountFifoMisses<WORD>(const WORD*, size_t, DWORD);
 template size_t CountFifoMisses<DWORD>(const DWORD*, size_t, DWORD);
 

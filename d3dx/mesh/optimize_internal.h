@@ -154,10 +154,35 @@ class CacheSimulator {
   DWORD oldest_ = 0;
 };
 
+// The same FIFO kept as the miss count at which each vertex last came in: a vertex is cached while
+// fewer than `size` misses followed it, so a lookup costs one comparison however large the cache.
+// Vertices are numbered below `numVertices`; misses of other vertices never change whether a vertex
+// hits, so no reset is needed between subsets that share no vertex.
+class MissClock {
+ public:
+  void Reset(DWORD numVertices, DWORD size) {
+    // A cache that holds every vertex never evicts, so it is as large as it needs to be; the clock
+    // then stays below numVertices plus the number of lookups.
+    size_ = size < numVertices ? size : numVertices;
+    clock_ = size_;
+    stamp_.assign(numVertices, 0);
+  }
+  bool Lookup(DWORD vertex) {
+    if (clock_ - stamp_[vertex] < size_) return true;
+    stamp_[vertex] = ++clock_;
+    return false;
+  }
+
+ private:
+  std::vector<DWORD> stamp_;
+  DWORD size_ = 0;
+  DWORD clock_ = 0;
+};
+
 // The vertex-cache order of one subset (faces numbered from 0; `corners` the subset's indices).
 // `misses` runs on across subsets.
 template <class Index>
-void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, CacheSimulator& cache,
+void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, MissClock& cache,
                       int64_t budget, DWORD& misses, DWORD* position);
 
 // Misses of a FIFO cache of `size` entries over a triangle list, for tests and benchmarks.
@@ -174,6 +199,7 @@ struct ReorderInput {
   const DWORD* faceOld = nullptr;
   const DWORD* faceNew = nullptr;
   DWORD keptFaces = 0;
+  DWORD slots = 0;  // vertices the indices may name
   const std::vector<D3DXATTRIBUTERANGE>* table = nullptr;
   bool vertexCache = false;
   DWORD cacheSize = 0;

@@ -246,6 +246,7 @@ HRESULT Pipeline<Index>::Reorder() {
   in.faceOld = faceOld_.data();
   in.faceNew = plan_.faceNew.data();
   in.keptFaces = keptFaces;
+  in.slots = plan_.slots;
   in.table = &m_.attributeTable;
   in.cacheSize = m_.vertexCacheSize;
   in.cacheMagic = m_.vertexCacheMagic;

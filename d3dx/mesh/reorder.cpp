@@ -17,23 +17,28 @@ DWORD Mentions(const DWORD* n, DWORD face) {
 // so the result is symmetric: each pair is decided once, by its earlier face, for both faces.
 template <class Index>
 void LocalAdjacency(const Index* indices, const ReorderInput& in, DWORD first, DWORD count, DWORD* local) {
+  static constexpr DWORD kNext[3] = {1, 2, 0};
   std::fill(local, local + 3 * size_t(count), kNone);
   for (DWORD i = 0; i < count; ++i) {
     DWORD f = first + i;
     DWORD src = in.faceOld[f];
     const DWORD* mine = in.adjacency + 3 * size_t(src);
+    // A face naming one neighbour twice is rare; only then are its mentions counted.
+    const bool distinct = mine[0] != mine[1] && mine[1] != mine[2] && mine[0] != mine[2];
+    const Index* a = indices + 3 * size_t(f);
     for (DWORD k = 0; k < 3; ++k) {
       DWORD nb = mine[k];
-      if (nb >= in.sourceFaces || nb == src || Mentions(mine, nb) != 1) continue;
+      if (nb >= in.sourceFaces || nb == src || (!distinct && Mentions(mine, nb) != 1)) continue;
       DWORD g = in.faceNew[nb];
       // Outside the subset, or an earlier face that has settled this pair already.
       if (g < first || g - first >= count || g - first < i) continue;
       const DWORD* theirs = in.adjacency + 3 * size_t(nb);
-      if (Mentions(theirs, src) != 1) continue;
-      DWORD j = theirs[0] == src ? 0 : theirs[1] == src ? 1 : 2;
-      const Index* a = indices + 3 * size_t(f);
+      // Which of their edges name this face: exactly one must.
+      DWORD named = DWORD(theirs[0] == src) | DWORD(theirs[1] == src) << 1 | DWORD(theirs[2] == src) << 2;
+      if (named == 0 || (named & (named - 1))) continue;
+      DWORD j = named >> 1;
       const Index* b = indices + 3 * size_t(g);
-      if (a[k] == b[(j + 1) % 3] && a[(k + 1) % 3] == b[j]) {
+      if (a[k] == b[kNext[j]] && a[kNext[k]] == b[j]) {
         local[3 * size_t(i) + k] = g - first;
         local[3 * size_t(g - first) + j] = i;
       }
@@ -49,9 +54,9 @@ void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses,
   for (const D3DXATTRIBUTERANGE& r : *in.table) largest = r.FaceCount > largest ? r.FaceCount : largest;
   std::vector<DWORD> local(size_t(largest) * 3);
   FaceGraph graph;
-  CacheSimulator cache;
+  MissClock cache;
   graph.Reserve(largest);
-  cache.Reset(in.cacheSize);
+  if (in.vertexCache) cache.Reset(in.slots, in.cacheSize);
   int64_t budget = int64_t(in.cacheSize) - int64_t(in.cacheMagic);
   for (const D3DXATTRIBUTERANGE& r : *in.table) {
     if (r.FaceCount == 0) continue;
@@ -59,7 +64,6 @@ void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses,
     graph.Reset(r.FaceCount, local.data());
     DWORD* position = newPos + r.FaceStart;
     if (in.vertexCache) {
-      cache.Reset(in.cacheSize);
       VertexCacheOrder(graph, r.FaceCount, indices + 3 * size_t(r.FaceStart), cache, budget, misses,
                        position);
     } else {
