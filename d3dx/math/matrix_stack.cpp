@@ -3,29 +3,16 @@
 #include <new>
 #include <vector>
 
-#include "platform/system/live_objects.h"
+#include "d3dx/core/ref_counted.h"
 #include "platform/system/no_throw.h"
 #include "zentu/d3dx_math.h"
 
 namespace zentu {
 namespace {
 
-class MatrixStack final : public ID3DXMatrixStack {
+class MatrixStack final : public RefCounted<ID3DXMatrixStack, IID_ID3DXMatrixStack> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_ID3DXMatrixStack) return E_NOINTERFACE;
-    *ppv = static_cast<ID3DXMatrixStack*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refCount_; }
-  ULONG Release() override {
-    ULONG count = --refCount_;
-    if (count == 0) delete this;
-    return count;
-  }
+  MatrixStack() : RefCounted(Counter()) {}
 
   HRESULT Pop() override {
     if (entries_.size() <= 1) return D3DERR_INVALIDCALL;
@@ -106,7 +93,7 @@ class MatrixStack final : public ID3DXMatrixStack {
   }
 
  private:
-  ~MatrixStack() = default;
+  ~MatrixStack() override = default;
 
   HRESULT After(const D3DXMATRIX& m) {
     D3DXMatrixMultiply(&entries_.back(), &entries_.back(), &m);
@@ -123,8 +110,6 @@ class MatrixStack final : public ID3DXMatrixStack {
     return counter;
   }
 
-  ULONG refCount_ = 1;
-  LiveTally tally_{Counter()};
   std::vector<D3DXMATRIX> entries_;
 };
 

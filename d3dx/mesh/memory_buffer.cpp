@@ -3,28 +3,16 @@
 #include <memory>
 #include <new>
 
+#include "d3dx/core/ref_counted.h"
 #include "d3dx/mesh/mesh_internal.h"
 #include "platform/system/no_throw.h"
 
 namespace zentu {
 namespace {
 
-class MemoryBuffer final : public ID3DXBuffer {
+class MemoryBuffer final : public RefCounted<ID3DXBuffer, IID_ID3DXBuffer> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_ID3DXBuffer) return E_NOINTERFACE;
-    *ppv = static_cast<ID3DXBuffer*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refCount_; }
-  ULONG Release() override {
-    ULONG count = --refCount_;
-    if (count == 0) delete this;
-    return count;
-  }
+  MemoryBuffer() : RefCounted(LiveCounterOf(TalliedKind::Buffer)) {}
   LPVOID GetBufferPointer() override { return data_.get(); }
   DWORD GetBufferSize() override { return size_; }
 
@@ -36,10 +24,8 @@ class MemoryBuffer final : public ID3DXBuffer {
   }
 
  private:
-  ~MemoryBuffer() = default;
+  ~MemoryBuffer() override = default;
 
-  [[maybe_unused]] ObjectTally<TalliedKind::Buffer> tally_;
-  ULONG refCount_ = 1;
   DWORD size_ = 0;
   std::unique_ptr<BYTE[]> data_;
 };

@@ -9,7 +9,11 @@
 namespace zentu {
 
 Mesh::Mesh(IDirect3DDevice8* dev, DWORD fvf_, DWORD options_, UINT indexSize_)
-    : indexSize(indexSize_), fvf(fvf_), options(options_), vertexSize(FvfLayoutOf(fvf_).size) {
+    : RefCounted(LiveCounterOf(TalliedKind::Mesh)),
+      indexSize(indexSize_),
+      fvf(fvf_),
+      options(options_),
+      vertexSize(FvfLayoutOf(fvf_).size) {
   if (options & D3DXMESH_VB_SHARE) state |= MESHSTATE_SHARED_VB;
   if (options & D3DXMESH_IB_MANAGED) ibPool = D3DPOOL_MANAGED;
   if (options & D3DXMESH_IB_SYSTEMMEM) ibPool = D3DPOOL_SYSTEMMEM;
@@ -47,29 +51,6 @@ Mesh* NewMesh(IDirect3DDevice8* device, DWORD fvf, DWORD options) {
 
 Mesh* AsMesh(ID3DXBaseMesh* mesh) {
   return dynamic_cast<Mesh*>(mesh);
-}
-
-HRESULT Mesh::QueryInterface(REFIID riid, void** ppv) try {
-  if (outer) return outer->QueryInterface(riid, ppv);
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (riid != IID_IUnknown && riid != IID_ID3DXBaseMesh && riid != IID_ID3DXMesh) return E_NOINTERFACE;
-  *ppv = static_cast<ID3DXMesh*>(this);
-  AddRef();
-  return D3D_OK;
-} catch (...) {
-  return zentu::ResultOfException();
-}
-
-ULONG Mesh::AddRef() {
-  return outer ? outer->AddRef() : ++refCount;
-}
-
-ULONG Mesh::Release() {
-  if (outer) return outer->Release();
-  ULONG count = --refCount;
-  if (count == 0) delete this;
-  return count;
 }
 
 HRESULT Mesh::GetDeclaration(DWORD Declaration[MAX_FVF_DECL_SIZE]) try {

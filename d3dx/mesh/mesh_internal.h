@@ -9,6 +9,7 @@
 
 #include "d3dx/core/checked_size.h"
 #include "d3dx/core/ref.h"
+#include "d3dx/core/ref_counted.h"
 #include "zentu/d3dx_mesh.h"
 
 namespace zentu {
@@ -122,22 +123,10 @@ HRESULT PointRepsFromAdjacency(const FaceList& faces, const FaceOrder& order, co
 
 constexpr DWORD kMaxFanWalk = 10000;
 
-// Live objects per class of this module, for the tests' leak checks (debug and test builds).
+// Live objects per class of this module, for the tests' leak checks.
 enum class TalliedKind { Mesh, Buffer };
+LiveCounter& LiveCounterOf(TalliedKind kind);
 long LiveObjects(TalliedKind kind);
-void TallyObject(TalliedKind kind, int delta);
-template <TalliedKind Kind>
-struct ObjectTally {
-#if ZENTU_OBJECT_ACCOUNTING
-  ObjectTally() {
-    TallyObject(Kind, 1);
-  }
-  ObjectTally(const ObjectTally&) : ObjectTally() {}
-  ~ObjectTally() {
-    TallyObject(Kind, -1);
-  }
-#endif
-};
 
 // Mesh state bits.
 constexpr DWORD MESHSTATE_ATTRIBUTES = 0x04;
@@ -158,11 +147,8 @@ struct VertexCacheMemo {
 VertexCacheMemo& SharedVertexCacheMemo();
 
 // The mesh object, one implementation for both index widths; Mesh16 and Mesh32 only choose the width.
-class Mesh : public ID3DXMesh {
+class Mesh : public RefCounted<ID3DXMesh, IID_ID3DXBaseMesh, IID_ID3DXMesh> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT DrawSubset(DWORD AttribId) override;
   DWORD GetNumFaces() override { return numFaces; }
   DWORD GetNumVertices() override { return numVertices; }
@@ -228,19 +214,16 @@ class Mesh : public ID3DXMesh {
   std::vector<D3DXATTRIBUTERANGE> attributeTable;
   DWORD numFaces = 0;
   DWORD faceCapacity = 0;
-  ULONG refCount = 1;
-  IUnknown* outer = nullptr;
   DWORD vertexCacheSize = 0;
   DWORD vertexCacheMagic = 0;
 
  protected:
   Mesh(IDirect3DDevice8* device, DWORD fvf, DWORD options, UINT indexSize);
-  virtual ~Mesh();
+  ~Mesh() override;
 
  private:
   HRESULT QueryDevice();
   HRESULT DrawSoftware(DWORD attribId);
-  [[maybe_unused]] ObjectTally<TalliedKind::Mesh> tally_;
 };
 
 class Mesh16 final : public Mesh {

@@ -3,24 +3,15 @@
 #include "platform/system/live_objects.h"
 
 namespace zentu {
-namespace {
 
-LiveCounter& CounterOf(TalliedKind kind) {
+LiveCounter& LiveCounterOf(TalliedKind kind) {
   static LiveCounter meshes("ID3DXMesh");
   static LiveCounter buffers("ID3DXBuffer");
   return kind == TalliedKind::Mesh ? meshes : buffers;
 }
 
-}  // namespace
-
 long LiveObjects(TalliedKind kind) {
-  return static_cast<long>(CounterOf(kind).Count());
-}
-void TallyObject(TalliedKind kind, int delta) {
-  if (delta > 0)
-    CounterOf(kind).Created();
-  else
-    CounterOf(kind).Destroyed();
+  return static_cast<long>(LiveCounterOf(kind).Count());
 }
 
 }  // namespace zentu

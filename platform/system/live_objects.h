@@ -1,6 +1,6 @@
 // One registry of live-object counts per reference-counted class (the library's objects, the .x
 // reader's, input's and the graphics device's), so one check after each test covers them all.
-// The graphics device and the mesh objects count in builds with ZENTU_OBJECT_ACCOUNTING only.
+// The graphics device counts in builds with ZENTU_OBJECT_ACCOUNTING only.
 #pragma once
 
 #include <atomic>
