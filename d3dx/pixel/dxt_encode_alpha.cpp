@@ -3,6 +3,7 @@
 #include "d3dx/pixel/dxt_block.h"
 
 #include "d3dx/pixel/dxt_constants.h"
+#include "d3dx/pixel/dxt_steps.h"
 
 namespace zentu {
 
@@ -95,20 +96,17 @@ int EncodeDXT3Block(BYTE* out, const FloatPixel* in) {
 }
 
 int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
+  WeightedColor quantized[kBlockTexels];
   float levels[kBlockTexels];
-  float errors[kBlockTexels] = {};
+  DitherBlock(in, quantized, levels);
   float lo = in[0].a, hi = in[0].a;
-  for (unsigned i = 0; i < kBlockTexels; ++i) {
-    const float a = in[i].a + errors[i];
-    const float qa = static_cast<float>(Level(a, 255.0f)) * kOne255th;
-    levels[i] = qa;
+  for (float qa : levels) {
     if (qa < lo)
       lo = qa;
     else if (qa > hi)
       hi = qa;
-    Diffuse(errors, i, a - qa);
   }
-  EncodeColorBlock(in, out + 8, false);
+  EncodeDitheredColors(in, quantized, 4, out + 8);
   if (lo == 1.0f) {
     const BYTE kOpaque[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
     std::memcpy(out, kOpaque, 8);
