@@ -84,9 +84,9 @@ class Pipeline {
   const DWORD numFaces_, numVertices_;
   DWORD flags_ = 0;
   SortPlan plan_;
-  std::vector<DWORD> faceOld_;    // current (or planned) face -> source face
-  std::vector<DWORD> vertexNew_;  // slot -> current slot
-  std::vector<DWORD> vertexOld_;  // current slot -> source vertex (kNone past the kept ones)
+  UnsetVector<DWORD> faceOld_;    // current (or planned) face -> source face
+  UnsetVector<DWORD> vertexNew_;  // slot -> current slot
+  UnsetVector<DWORD> vertexOld_;  // current slot -> source vertex (kNone past the kept ones)
   bool moved_ = false;            // faces have left their source places
   std::vector<bool> done_;
   std::vector<BYTE> carry_;  // two vertices, for the in-place vertex permutation
@@ -234,7 +234,7 @@ void Pipeline<Index>::Apply() {
       for (int k = 0; k < 3; ++k) c[k] = Index(vertexNew_[c[k]]);
     }
     // vertexOld_ says it all from here on (a rollback included); the room goes to the face move.
-    std::vector<DWORD>().swap(vertexNew_);
+    UnsetVector<DWORD>().swap(vertexNew_);
     std::vector<DWORD>().swap(plan_.copyOf);
     PermuteFaces(plan_.faceNew.data());
     moved_ = true;
@@ -416,7 +416,7 @@ void Pipeline<Index>::Rollback() {
 template <class Index>
 void Pipeline<Index>::Outputs() {
   const DWORD kept = plan_.keptFaces;
-  const std::vector<DWORD>& faceNew = plan_.faceNew;
+  const UnsetVector<DWORD>& faceNew = plan_.faceNew;
   if (req_.faceRemap) std::copy(faceOld_.begin(), faceOld_.begin() + kept, req_.faceRemap);
   if (req_.adjacencyOut) {
     auto translate = [&](DWORD x) { return x < numFaces_ && faceNew[x] < kept ? faceNew[x] : kNone; };
