@@ -121,13 +121,14 @@ bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>
     slotId.swap(owner);
     return true;
   }
-  plan.overrides.reserve(foreign);
+  plan.overrides.resize(foreign);
   CopyTable copies(n);
+  size_t at = 0;
   auto copyFor = [&](DWORD corner, DWORD v, DWORD id) {
     bool made = false;
     DWORD slot = copies.Find(v, id, made);
     if (made) plan.copyOf.push_back(v);
-    plan.overrides.emplace_back(corner, slot);
+    plan.overrides[at++] = {corner, slot};
   };
   if (foreign <= noteLimit) {
     for (DWORD corner : noted) copyFor(corner, indices[corner], attributes[corner / 3]);
@@ -198,9 +199,16 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
       std::sort(keptIds.begin(), keptIds.end());
       keptIds.erase(std::unique(keptIds.begin(), keptIds.end()), keptIds.end());
     };
+    // An id already listed is mostly caught by a small table of the latest id per low bits; each
+    // slot starts with an id that cannot map to it.
+    DWORD recent[64];
+    for (DWORD i = 0; i < 64; ++i) recent[i] = i + 1;
     size_t limit = 64;
     for (DWORD f = 0; f < numFaces; ++f) {
-      if (!used(f) || (!keptIds.empty() && keptIds.back() == attributes[f])) continue;
+      if (!used(f)) continue;
+      DWORD& last = recent[attributes[f] & 63];
+      if (last == attributes[f]) continue;
+      last = attributes[f];
       keptIds.push_back(attributes[f]);
       if (keptIds.size() >= limit) boilDown(), limit = 2 * keptIds.size() + 64;
     }
