@@ -254,6 +254,7 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
       }
     return D3D_OK;
   }
+  if (!plan.vertexOrderWanted) return D3D_OK;
   plan.vertexNew.resize(plan.slots);
   cursor = vertexStart;
   dropped = vertices;

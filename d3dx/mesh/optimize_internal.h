@@ -27,6 +27,7 @@ struct SortPlan {
   std::vector<DWORD> copyOf;                       // slot - numVertices -> the vertex it copies
   std::vector<std::pair<DWORD, DWORD>> overrides;  // corner (3 face + k) -> copy slot, ascending
   std::vector<DWORD> faceNew;                      // source face -> new face
+  bool vertexOrderWanted = true;                   // set false beforehand: vertexNew is not made
   std::vector<DWORD> vertexNew;                    // slot -> new slot; empty: the identity
   bool sorted = false;                             // `table` is the new attribute table
   std::vector<D3DXATTRIBUTERANGE> table;
@@ -116,8 +117,18 @@ class FaceGraph {
   DWORD live_[4] = {};           // faces now holding each count
 };
 
-// The strip order: `position[face]` receives the rank in which each face is taken.
-void StripOrder(FaceGraph& graph, DWORD* position);
+// The faces of one subset as the orders see them: local face i is the mesh's face `Source(i)`.
+template <class Index>
+struct SubsetFaces {
+  const Index* indices = nullptr;
+  const DWORD* source = nullptr;  // null: the subset's faces lie in order from `first`
+  DWORD first = 0;
+  DWORD Source(DWORD face) const { return source ? source[face] : first + face; }
+};
+
+// The strip order: `order` receives the mesh's faces (`Source`) in the order they are taken.
+template <class Index>
+void StripOrder(FaceGraph& graph, const SubsetFaces<Index>& faces, DWORD* order);
 
 // A FIFO vertex cache: a vertex anywhere in it is a hit; a miss replaces the oldest entry.
 class CacheSimulator {
@@ -154,33 +165,55 @@ class CacheSimulator {
   DWORD oldest_ = 0;
 };
 
-// The vertex-cache order of one subset (faces numbered from 0; `corners` the subset's indices).
-// `misses` runs on across subsets.
+// The same FIFO kept as the miss count at which each vertex last came in: a vertex is cached while
+// fewer than `size` misses followed it, so a lookup costs one comparison however large the cache.
+// Vertices are numbered below `numVertices`; misses of other vertices never change whether a vertex
+// hits, so no reset is needed between subsets that share no vertex.
+class MissClock {
+ public:
+  void Reset(DWORD numVertices, DWORD size) {
+    // A cache that holds every vertex never evicts, so it is as large as it needs to be; the clock
+    // then stays below numVertices plus the number of lookups.
+    size_ = size < numVertices ? size : numVertices;
+    clock_ = size_;
+    stamp_.assign(numVertices, 0);
+  }
+  bool Lookup(DWORD vertex) {
+    if (clock_ - stamp_[vertex] < size_) return true;
+    stamp_[vertex] = ++clock_;
+    return false;
+  }
+
+ private:
+  std::vector<DWORD> stamp_;
+  DWORD size_ = 0;
+  DWORD clock_ = 0;
+};
+
+// The vertex-cache order of one subset, into `order` as StripOrder. `misses` runs on across subsets.
 template <class Index>
-void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, CacheSimulator& cache,
-                      int64_t budget, DWORD& misses, DWORD* position);
+void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const SubsetFaces<Index>& faces, MissClock& cache,
+                      int64_t budget, DWORD& misses, DWORD* order);
 
 // Misses of a FIFO cache of `size` entries over a triangle list, for tests and benchmarks.
 template <class Index>
 size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size);
 
-// The reorder of every subset: for each face below `keptFaces`, `newPos` receives its new place.
-// `faceOld`/`faceNew` relate current and source faces; `adjacency` is the source adjacency.
-// `newPos` may be `faceOld` itself: a subset's entries are read before they are written. When an
-// allocation fails midway, `faceOld` is to be rebuilt from `faceNew`.
+// The reorder of every subset before any face moves: `faceOld` (sorted place -> source face) turns
+// into the reordered place -> source face, subset by subset. `faceNew` is its inverse as it comes
+// in; `indices` are the faces at their source places; `adjacency` is the source adjacency.
 struct ReorderInput {
   const DWORD* adjacency = nullptr;
   DWORD sourceFaces = 0;
-  const DWORD* faceOld = nullptr;
   const DWORD* faceNew = nullptr;
-  DWORD keptFaces = 0;
+  DWORD slots = 0;  // vertices the indices may name
   const std::vector<D3DXATTRIBUTERANGE>* table = nullptr;
   bool vertexCache = false;
   DWORD cacheSize = 0;
   DWORD cacheMagic = 0;
 };
 template <class Index>
-void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* newPos);
+void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld);
 
 // The pipeline both entries run on a mesh whose index buffer is locked (`lockedIndices`).
 // `vertexSource`/`sourceFvf`: where the vertices come from; `ownVertices`: the mesh's own buffer.
