@@ -13,16 +13,6 @@ using namespace dxt;
 
 namespace {
 
-constexpr float kShortLength = 0x1p-12f;  // below this a segment is too short to refine
-constexpr float kSettled = 0x1p-16f;      // squared gradient components below this end the fit
-
-struct PositionWeights {
-  float w0[4], w1[4];
-};
-constexpr PositionWeights kFourColors = {{1.0f, kTwoThirds, kOneThird, 0.0f},
-                                         {0.0f, kOneThird, kTwoThirds, 1.0f}};
-constexpr PositionWeights kThreeColors = {{1.0f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f, 0.0f}};
-
 void SplitChannels(const WeightedColor* colors, Channels* out) {
   for (unsigned i = 0; i < kBlockTexels; ++i)
     out->r[i] = colors[i].r, out->g[i] = colors[i].g, out->b[i] = colors[i].b;
@@ -41,6 +31,15 @@ FloatPixel Unweighted(const WeightedColor& c) {
 
 void FitColorEndpoints(const WeightedColor* colors, unsigned count, WeightedColor* e0Out,
                        WeightedColor* e1Out) {
+#ifdef ZENTU_DXT_SSE2
+  FitColorEndpointsSse2(colors, count, e0Out, e1Out);
+#else
+  FitColorEndpointsPortable(colors, count, e0Out, e1Out);
+#endif
+}
+
+void FitColorEndpointsPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0Out,
+                               WeightedColor* e1Out) {
   const PositionWeights& pw = count == 4 ? kFourColors : kThreeColors;
   WeightedColor lo = kWeights, hi = {0.0f, 0.0f, 0.0f};
   for (unsigned i = 0; i < kBlockTexels; ++i) {
@@ -99,7 +98,7 @@ void FitColorEndpoints(const WeightedColor* colors, unsigned count, WeightedColo
     if (dd < kShortLength) break;
     const WeightedColor step = {d.r * last / dd, d.g * last / dd, d.b * last / dd};
     int32_t positions[kBlockTexels];
-    NearestPositions(channels, e0, step, last, static_cast<int32_t>(count - 1), positions);
+    NearestPositionsPortable(channels, e0, step, last, static_cast<int32_t>(count - 1), positions);
     float a0 = 0.0f, a1 = 0.0f;
     WeightedColor g0 = {0.0f, 0.0f, 0.0f}, g1 = {0.0f, 0.0f, 0.0f};
     for (unsigned i = 0; i < kBlockTexels; ++i) {
@@ -136,22 +135,25 @@ void EncodeColorBlock(const FloatPixel* in, BYTE* out, bool allowTransparency) {
   // Dither to the levels R5G6B5 can hold before fitting, so the fit sees representable colours.
   WeightedColor quantized[kBlockTexels];
   DitherBlock(in, quantized, nullptr);
-  EncodeDitheredColors(in, quantized, count, out);
+  uint16_t c0, c1;
+  ColorLine line;
+  const uint32_t indices = FitColorLine(quantized, count, &c0, &c1, &line) ? ColorIndices(in, line) : 0;
+  StoreColorPart(out, c0, c1, indices);
 }
 
-void EncodeDitheredColors(const FloatPixel* in, const WeightedColor* quantized, unsigned count, BYTE* out) {
+bool FitColorLine(const WeightedColor* quantized, unsigned count, uint16_t* c0Out, uint16_t* c1Out,
+                  ColorLine* lineOut) {
   WeightedColor a, b;
   FitColorEndpoints(quantized, count, &a, &b);
   uint16_t c0 = ColorToR5G6B5(Unweighted(a)), c1 = ColorToR5G6B5(Unweighted(b));
   if (count == 4 && c0 == c1) {
-    std::memcpy(out, &c0, 2);
-    std::memcpy(out + 2, &c1, 2);
-    std::memset(out + 4, 0, 4);
-    return;
+    *c0Out = c0, *c1Out = c1;
+    return false;
   }
   if ((count == 4) != (c0 > c1)) std::swap(c0, c1);
+  *c0Out = c0, *c1Out = c1;
 
-  ColorLine line;
+  ColorLine& line = *lineOut;
   line.p0 = Weighted(ColorFromR5G6B5(c0));
   const WeightedColor p1 = Weighted(ColorFromR5G6B5(c1));
   const WeightedColor d = p1 - line.p0;
@@ -176,7 +178,10 @@ void EncodeDitheredColors(const FloatPixel* in, const WeightedColor* quantized, 
     const float dd = Dot(d, d);
     line.dir = {d.r * line.last / dd, d.g * line.last / dd, d.b * line.last / dd};
   }
-  const uint32_t indices = ColorIndices(in, line);
+  return true;
+}
+
+void StoreColorPart(BYTE* out, uint16_t c0, uint16_t c1, uint32_t indices) {
   std::memcpy(out, &c0, 2);
   std::memcpy(out + 2, &c1, 2);
   std::memcpy(out + 4, &indices, 4);

@@ -70,6 +70,34 @@ uint32_t ColorIndicesPortable(const FloatPixel* in, const ColorLine& line, StepT
   return indices;
 }
 
+uint64_t AlphaIndicesPortable(const FloatPixel* in, const AlphaLine& line, StepTrace* trace) {
+  uint64_t codes = 0;
+  float errors[kBlockTexels] = {};
+  const bool six = line.six;
+  const float scale = line.scale;
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    const float a = in[i].a + errors[i];
+    const float t = (a - line.table[0]) * scale;
+    if (trace) Trace(trace, i, {0.0f, 0.0f, 0.0f}, errors[i], t);
+    uint32_t code;
+    // With both endpoints equal the position t is 0 for every texel, which would never reach the
+    // codes of their own for 0 and 1; those are chosen by the same halfway tests as below.
+    if (six && scale == 0.0f && a >= line.high)
+      code = 7;
+    else if (six && scale == 0.0f && a <= line.low)
+      code = 6;
+    else if (t <= 0.0f)
+      code = six && a <= line.low ? 6 : 0;
+    else if (t >= line.last)
+      code = six && a >= line.high ? 7 : 1;
+    else
+      code = line.code[Level(t, 1.0f)];
+    Diffuse(errors, i, a - line.table[code]);
+    codes |= static_cast<uint64_t>(code) << (3 * i);
+  }
+  return codes;
+}
+
 void NearestPositionsPortable(const Channels& c, const WeightedColor& e0, const WeightedColor& step,
                               float last, int32_t top, int32_t* out) {
   for (unsigned i = 0; i < kBlockTexels; ++i) {

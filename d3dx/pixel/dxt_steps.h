@@ -27,6 +27,16 @@ struct ColorLine {
   bool threeColors;             // texels of alpha below 0.5 take index 3 and spread no error
 };
 
+// The interpolated alpha values of a block along which each texel's code is chosen.
+struct AlphaLine {
+  float table[8];    // the value of each code
+  uint32_t code[8];  // the code stored for each position 0..last
+  float last;        // 7 with eight values, 5 with six
+  float scale;       // positions per unit of alpha from table[0] (0 when both endpoints are equal)
+  bool six;          // six values: at or below `low` code 6 (0), at or above `high` code 7 (1)
+  float low, high;
+};
+
 // What each texel met inside a step, so tests can hold the two forms to the same bits where the
 // outputs alone would rarely show a difference.
 struct StepTrace {
@@ -46,10 +56,23 @@ uint32_t ColorIndicesPortable(const FloatPixel* in, const ColorLine& line, StepT
 void NearestPositionsPortable(const Channels& c, const WeightedColor& e0, const WeightedColor& step,
                               float last, int32_t top, int32_t* out);
 
+// The 3-bit codes of the 16 texels, chosen along `line` with error diffusion, texel 0 lowest.
+uint64_t AlphaIndicesPortable(const FloatPixel* in, const AlphaLine& line, StepTrace* trace = nullptr);
+
+// FitColorEndpoints in its two forms.
+void FitColorEndpointsPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0,
+                               WeightedColor* e1);
+
 #ifdef ZENTU_DXT_SSE2
+void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, WeightedColor* e0, WeightedColor* e1);
 void DitherBlockSse2(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels,
                      StepTrace* trace = nullptr);
 uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace* trace = nullptr);
+uint64_t AlphaIndicesSse2(const FloatPixel* in, const AlphaLine& line, StepTrace* trace = nullptr);
+// ColorIndicesSse2 and AlphaIndicesSse2 together, the texels of both taken in turn so that their
+// independent diffusions overlap.
+void BlockIndicesSse2(const FloatPixel* in, const ColorLine& colorLine, const AlphaLine& alphaLine,
+                      uint32_t* colorIndices, uint64_t* alphaCodes);
 void NearestPositionsSse2(const Channels& c, const WeightedColor& e0, const WeightedColor& step, float last,
                           int32_t top, int32_t* out);
 #endif
@@ -70,16 +93,29 @@ inline uint32_t ColorIndices(const FloatPixel* in, const ColorLine& line) {
 #endif
 }
 
-inline void NearestPositions(const Channels& c, const WeightedColor& e0, const WeightedColor& step,
-                             float last, int32_t top, int32_t* out) {
+inline uint64_t AlphaIndices(const FloatPixel* in, const AlphaLine& line) {
 #ifdef ZENTU_DXT_SSE2
-  NearestPositionsSse2(c, e0, step, last, top, out);
+  return AlphaIndicesSse2(in, line);
 #else
-  NearestPositionsPortable(c, e0, step, last, top, out);
+  return AlphaIndicesPortable(in, line);
 #endif
 }
 
-// The colour part of a block from its dithered colours: `count` 3 or 4 palette entries.
-void EncodeDitheredColors(const FloatPixel* in, const WeightedColor* quantized, unsigned count, BYTE* out);
+// ColorIndices and AlphaIndices of one block.
+inline void BlockIndices(const FloatPixel* in, const ColorLine& colorLine, const AlphaLine& alphaLine,
+                         uint32_t* colorIndices, uint64_t* alphaCodes) {
+#ifdef ZENTU_DXT_SSE2
+  BlockIndicesSse2(in, colorLine, alphaLine, colorIndices, alphaCodes);
+#else
+  *colorIndices = ColorIndicesPortable(in, colorLine);
+  *alphaCodes = AlphaIndicesPortable(in, alphaLine);
+#endif
+}
+
+// The endpoints of the colour part from its dithered colours with `count` (3 or 4) palette entries,
+// and the line for its indices; false when the block is one colour of four-colour mode (indices 0).
+bool FitColorLine(const WeightedColor* quantized, unsigned count, uint16_t* c0, uint16_t* c1,
+                  ColorLine* line);
+void StoreColorPart(BYTE* out, uint16_t c0, uint16_t c1, uint32_t indices);
 
 }  // namespace zentu

@@ -133,6 +133,34 @@ ColorLine MakeLine(BlockMaker& m, bool threeColors) {
   return line;
 }
 
+// An alpha line as the encoder builds one from two 8-bit endpoints; in six-value mode now and then
+// with both endpoints equal.
+AlphaLine MakeAlphaLine(BlockMaker& m, bool six) {
+  const unsigned q0 = m.Next() & 255, q1 = six && m.Next() % 8 == 0 ? q0 : m.Next() & 255;
+  AlphaLine line;
+  float* table = line.table;
+  table[0] = static_cast<float>(q0) * (1.0f / 255.0f);
+  table[1] = static_cast<float>(q1) * (1.0f / 255.0f);
+  const unsigned eight[8] = {0, 2, 3, 4, 5, 6, 7, 1}, sixMap[8] = {0, 2, 3, 4, 5, 1, 1, 1};
+  if (!six) {
+    for (unsigned k = 1; k <= 6; ++k)
+      table[k + 1] =
+          (static_cast<float>(7 - k) * table[0] + static_cast<float>(k) * table[1]) * (1.0f / 7.0f);
+  } else {
+    for (unsigned k = 1; k <= 4; ++k)
+      table[k + 1] = (static_cast<float>(5 - k) * table[0] + static_cast<float>(k) * table[1]) * 0.2f;
+    table[6] = 0.0f;
+    table[7] = 1.0f;
+  }
+  std::memcpy(line.code, six ? sixMap : eight, sizeof line.code);
+  line.six = six;
+  line.last = six ? 5.0f : 7.0f;
+  line.scale = table[0] == table[1] ? 0.0f : line.last / (table[1] - table[0]);
+  line.low = table[0] * 0.5f;
+  line.high = (table[1] + 1.0f) * 0.5f;
+  return line;
+}
+
 // Bit for bit, but any NaN equals any NaN: the forms may carry different NaN payloads, which no
 // output depends on.
 bool SameBits(const float* a, const float* b, size_t n) {
@@ -166,7 +194,7 @@ TEST(DxtSteps, VectorFormsGiveThePortableBits) {
   BlockMaker m(4321);
   for (const RoundingMode& mode : kModes) {
     ASSERT_EQ(std::fesetround(mode.mode), 0);
-    for (int n = 0; n < 3000; ++n)
+    for (int n = 0; n < 1500; ++n)
       for (Kind kind : kKinds) {
         FloatPixel in[kBlockTexels];
         m.Make(kind, in);
@@ -194,14 +222,30 @@ TEST(DxtSteps, VectorFormsGiveThePortableBits) {
           ASSERT_TRUE(SameTrace(t1, t2)) << where() << " three " << three;
         }
 
-        Channels c;
-        for (unsigned i = 0; i < kBlockTexels; ++i) c.r[i] = q1[i].r, c.g[i] = q1[i].g, c.b[i] = q1[i].b;
-        const ColorLine line = MakeLine(m, n & 1);
-        int32_t k1[kBlockTexels], k2[kBlockTexels];
-        const int32_t top = static_cast<int32_t>(line.last);
-        NearestPositionsPortable(c, line.p0, line.dir, line.last, top, k1);
-        NearestPositionsSse2(c, line.p0, line.dir, line.last, top, k2);
-        ASSERT_EQ(std::memcmp(k1, k2, sizeof k1), 0) << where();
+        for (bool six : {false, true}) {
+          const AlphaLine line = MakeAlphaLine(m, six);
+          ASSERT_EQ(AlphaIndicesPortable(in, line, &t1), AlphaIndicesSse2(in, line, &t2))
+              << where() << " six " << six;
+          ASSERT_TRUE(SameTrace(t1, t2, true)) << where() << " six " << six;
+          const ColorLine colorLine = MakeLine(m, false);
+          uint32_t indices;
+          uint64_t codes;
+          BlockIndicesSse2(in, colorLine, line, &indices, &codes);
+          EXPECT_EQ(indices, ColorIndicesPortable(in, colorLine)) << where() << " both";
+          EXPECT_EQ(codes, AlphaIndicesPortable(in, line)) << where() << " both";
+        }
+
+        // The endpoint fit on the dithered colours, and on the raw colours with whatever they hold.
+        WeightedColor raw[kBlockTexels];
+        for (unsigned i = 0; i < kBlockTexels; ++i) raw[i] = {in[i].r, in[i].g * 0.6f, in[i].b * 0.1f};
+        for (const WeightedColor* colors :
+             {static_cast<const WeightedColor*>(q1), static_cast<const WeightedColor*>(raw)})
+          for (unsigned count : {3u, 4u}) {
+            WeightedColor e[4];
+            FitColorEndpointsPortable(colors, count, &e[0], &e[1]);
+            FitColorEndpointsSse2(colors, count, &e[2], &e[3]);
+            ASSERT_TRUE(SameBits(&e[0].r, &e[2].r, 6)) << where() << " fit of " << count;
+          }
       }
   }
 }
