@@ -46,22 +46,16 @@ inline __m128 LevelsOf(__m128 v, __m128 scale) {
 }
 
 // The colour index choice, one texel at a time.
+template <bool kThreeColors, bool kTrace>
 class ColorChooser {
  public:
-  explicit ColorChooser(const ColorLine& line) : line_(line) {
+  explicit ColorChooser(const ColorLine& line) {
     p0_ = _mm_setr_ps(line.p0.r, line.p0.g, line.p0.b, 0.0f);
     dir_ = _mm_setr_ps(line.dir.r, line.dir.g, line.dir.b, 0.0f);
-    __m128 entry[4];
     for (unsigned k = 0; k < 4; ++k) {
       const WeightedColor& c = line.byPosition[k <= line.last ? k : 2];
-      entry[k] = _mm_setr_ps(c.r, c.g, c.b, 0.0f);
+      entry_[k] = _mm_setr_ps(c.r, c.g, c.b, 0.0f);
     }
-    // The entry at position n is entry 0 with the changes from each position to the next applied
-    // where n reaches it: bit patterns, so the entry comes out exactly.
-    first_ = entry[0];
-    change1_ = _mm_xor_ps(entry[0], entry[1]);
-    change2_ = _mm_xor_ps(entry[1], entry[2]);
-    change3_ = _mm_xor_ps(entry[2], entry[3]);
     codeOfMask_[0] = line.code[0];
     codeOfMask_[1] = line.code[1];
     codeOfMask_[3] = line.code[2];
@@ -70,41 +64,48 @@ class ColorChooser {
   }
 
   __attribute__((always_inline)) void Texel(const FloatPixel* in, unsigned i, StepTrace* trace) {
-    if (trace) _mm_storeu_ps(trace->error[i], errors_[i]), trace->t[i] = 0.0f;
-    if (line_.threeColors && in[i].a < 0.5f) {
+    if (kTrace) _mm_storeu_ps(trace->error[i], errors_[i]), trace->t[i] = 0.0f;
+    if (kThreeColors && in[i].a < 0.5f) {
       indices |= 3u << (2 * i);
       return;
     }
     const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 weights = _mm_setr_ps(kWeights.r, kWeights.g, kWeights.b, 0.0f);
     const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_and_ps(_mm_loadu_ps(&in[i].r), keep), weights), errors_[i]);
-    const __m128 d = _mm_mul_ps(_mm_sub_ps(p, p0_), dir_);
+    // The texel's differences to every entry, ready before the choice: the chosen difference is
+    // the first with the changes from each position to the next applied where the texel reaches
+    // it (bit patterns, so it comes out exactly).
+    const __m128 d0 = _mm_sub_ps(p, entry_[0]), d1 = _mm_sub_ps(p, entry_[1]);
+    const __m128 d2 = _mm_sub_ps(p, entry_[2]), d3 = _mm_sub_ps(p, entry_[3]);
+    const __m128 change1 = _mm_xor_ps(d0, d1), change2 = _mm_xor_ps(d1, d2), change3 = _mm_xor_ps(d2, d3);
+    // Entry 0 is p0: its difference is the one the position is measured from.
+    const __m128 d = _mm_mul_ps(d0, dir_);
     __m128 t = _mm_add_ps(_mm_shuffle_ps(d, d, 0x00), _mm_shuffle_ps(d, d, 0xAA));
     t = _mm_add_ps(t, _mm_shuffle_ps(d, d, 0x55));
-    if (trace) trace->t[i] = _mm_cvtss_f32(t);
+    if (kTrace) trace->t[i] = _mm_cvtss_f32(t);
     // Position n is reached when t + 0.5 >= n (below the last position, the level of t; from it
     // on, the last position; NaN reaches none).
     const __m128 s = _mm_add_ps(t, _mm_set1_ps(0.5f));
+    const __m128 at1 = _mm_cmpge_ps(s, _mm_set1_ps(1.0f)), at2 = _mm_cmpge_ps(s, _mm_set1_ps(2.0f));
+    const __m128 at3 = _mm_cmpge_ps(s, _mm_set1_ps(3.0f));
+    const __m128 e = _mm_xor_ps(_mm_xor_ps(d0, _mm_and_ps(at1, change1)),
+                                _mm_xor_ps(_mm_and_ps(at2, change2), _mm_and_ps(at3, change3)));
+    DiffuseVector(errors_, i, e);
     const __m128 reached = _mm_cmpge_ps(s, _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f));
-    const __m128 at1 = _mm_shuffle_ps(reached, reached, 0x00), at2 = _mm_shuffle_ps(reached, reached, 0x55);
-    const __m128 at3 = _mm_shuffle_ps(reached, reached, 0xAA);
-    const __m128 chosen = _mm_xor_ps(_mm_xor_ps(first_, _mm_and_ps(at1, change1_)),
-                                     _mm_xor_ps(_mm_and_ps(at2, change2_), _mm_and_ps(at3, change3_)));
     indices |= codeOfMask_[_mm_movemask_ps(reached) & 7] << (2 * i);
-    DiffuseVector(errors_, i, _mm_sub_ps(p, chosen));
   }
 
   uint32_t indices = 0;
 
  private:
-  const ColorLine& line_;
-  __m128 p0_, dir_, first_, change1_, change2_, change3_;
+  __m128 p0_, dir_, entry_[4];
   uint32_t codeOfMask_[8] = {};
   __m128 errors_[kBlockTexels];
 };
 
 // The alpha code choice, one texel at a time. Every lane carries the same texel's values, so the
 // thresholds and values are compared and picked lane by lane without moving between lanes.
+template <bool kTrace>
 class AlphaChooser {
  public:
   explicit AlphaChooser(const AlphaLine& line) : line_(line) {
@@ -130,7 +131,7 @@ class AlphaChooser {
     static constexpr uint8_t kReached[16] = {0, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4};
     const __m128 a = _mm_add_ps(_mm_set1_ps(in[i].a), errors_[i]);
     const __m128 t = _mm_mul_ps(_mm_sub_ps(a, origin_), scale_);
-    if (trace) {
+    if (kTrace) {
       for (unsigned c = 0; c < 3; ++c) trace->error[i][c] = 0.0f;
       trace->error[i][3] = _mm_cvtss_f32(errors_[i]);
       trace->t[i] = _mm_cvtss_f32(t);
@@ -169,6 +170,18 @@ __attribute__((always_inline)) inline void VisitTexels(const FloatPixel* in, Ste
                                                        Choosers&... choosers) {
 #pragma GCC unroll 16
   for (unsigned w = 0; w < kBlockTexels; ++w) (choosers.Texel(in, kWave[w], trace), ...);
+}
+
+template <bool kThreeColors>
+uint32_t ColorIndicesOf(const FloatPixel* in, const ColorLine& line, StepTrace* trace) {
+  if (trace) {
+    ColorChooser<kThreeColors, true> color(line);
+    VisitTexels(in, trace, color);
+    return color.indices;
+  }
+  ColorChooser<kThreeColors, false> color(line);
+  VisitTexels(in, nullptr, color);
+  return color.indices;
 }
 
 }  // namespace
@@ -306,21 +319,25 @@ void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, Weighted
 }
 
 uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace* trace) {
-  ColorChooser color(line);
-  VisitTexels(in, trace, color);
-  return color.indices;
+  return line.threeColors ? ColorIndicesOf<true>(in, line, trace) : ColorIndicesOf<false>(in, line, trace);
 }
 
 uint64_t AlphaIndicesSse2(const FloatPixel* in, const AlphaLine& line, StepTrace* trace) {
-  AlphaChooser alpha(line);
-  VisitTexels(in, trace, alpha);
+  if (trace) {
+    AlphaChooser<true> alpha(line);
+    VisitTexels(in, trace, alpha);
+    return alpha.codes;
+  }
+  AlphaChooser<false> alpha(line);
+  VisitTexels(in, nullptr, alpha);
   return alpha.codes;
 }
 
 void BlockIndicesSse2(const FloatPixel* in, const ColorLine& colorLine, const AlphaLine& alphaLine,
                       uint32_t* colorIndices, uint64_t* alphaCodes) {
-  ColorChooser color(colorLine);
-  AlphaChooser alpha(alphaLine);
+  // DXT5 blocks choose four-colour indices only.
+  ColorChooser<false, false> color(colorLine);
+  AlphaChooser<false> alpha(alphaLine);
   VisitTexels(in, nullptr, color, alpha);
   *colorIndices = color.indices, *alphaCodes = alpha.codes;
 }
