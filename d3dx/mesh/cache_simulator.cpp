@@ -33,8 +33,8 @@ Position Across(const FaceGraph& graph, Position p, DWORD offset) {
 }  // namespace
 
 template <class Index>
-void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, CacheSimulator& cache,
-                      int64_t budget, DWORD& misses, DWORD* position) {
+void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const SubsetFaces<Index>& faces, MissClock& cache,
+                      int64_t budget, DWORD& misses, DWORD* order) {
   enum class Step { Start, Check, Take };
   DWORD taken = 0;
   Position pos, branch;
@@ -65,8 +65,9 @@ void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, Ca
       }
     }
     graph.Take(pos.face);
-    position[pos.face] = taken++;
-    const Index* c = corners + 3 * size_t(pos.face);
+    const DWORD source = faces.Source(pos.face);
+    order[taken++] = source;
+    const Index* c = faces.indices + 3 * size_t(source);
     for (DWORD k = 0; k < 3; ++k)
       if (!cache.Lookup(c[k])) ++misses;
     Position ahead = Across(graph, pos, 2), aside = Across(graph, pos, 1);
@@ -98,10 +99,10 @@ size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size) {
   return misses;
 }
 
-template void VertexCacheOrder<WORD>(FaceGraph&, DWORD, const WORD*, CacheSimulator&, int64_t, DWORD&,
+template void VertexCacheOrder<WORD>(FaceGraph&, DWORD, const SubsetFaces<WORD>&, MissClock&, int64_t, DWORD&,
                                      DWORD*);
-template void VertexCacheOrder<DWORD>(FaceGraph&, DWORD, const DWORD*, CacheSimulator&, int64_t, DWORD&,
-                                      DWORD*);
+template void VertexCacheOrder<DWORD>(FaceGraph&, DWORD, const SubsetFaces<DWORD>&, MissClock&, int64_t,
+                                      DWORD&, DWORD*);
 template size_t CountFifoMisses<WORD>(const WORD*, size_t, DWORD);
 template size_t CountFifoMisses<DWORD>(const DWORD*, size_t, DWORD);
 

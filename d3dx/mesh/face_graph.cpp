@@ -32,13 +32,13 @@ void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
 }
 
 void FaceGraph::DropStale(DWORD c) {
-  std::vector<DWORD>& s = stack_[c];
+  UnsetVector<DWORD>& s = stack_[c];
   s.erase(std::remove_if(s.begin(), s.end(), [&](DWORD f) { return !Current(f, c); }), s.end());
 }
 
 DWORD FaceGraph::PickStart() {
   for (DWORD c = 0; c < 4; ++c) {
-    std::vector<DWORD>& s = stack_[c];
+    UnsetVector<DWORD>& s = stack_[c];
     // A face never comes back to a count it left, so a stale entry can go for good.
     while (!s.empty() && !Current(s.back(), c)) s.pop_back();
     if (!s.empty()) return s.back();
@@ -46,12 +46,13 @@ DWORD FaceGraph::PickStart() {
   return kNone;
 }
 
-void StripOrder(FaceGraph& graph, DWORD* position) {
+template <class Index>
+void StripOrder(FaceGraph& graph, const SubsetFaces<Index>& faces, DWORD* order) {
   DWORD taken = 0;
   for (DWORD face = graph.PickStart(); face != kNone; face = graph.PickStart()) {
     while (face != kNone) {
       graph.Take(face);
-      position[face] = taken++;
+      order[taken++] = faces.Source(face);
       // Fewest unvisited neighbours first, then the one whose least connected neighbour has the
       // fewest, then the lower edge.
       DWORD best = kNone, bestCount = 0, bestInner = 0;
@@ -71,5 +72,8 @@ void StripOrder(FaceGraph& graph, DWORD* position) {
     }
   }
 }
+
+template void StripOrder<WORD>(FaceGraph&, const SubsetFaces<WORD>&, DWORD*);
+template void StripOrder<DWORD>(FaceGraph&, const SubsetFaces<DWORD>&, DWORD*);
 
 }  // namespace zentu

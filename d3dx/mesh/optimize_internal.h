@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,6 +17,29 @@
 
 namespace zentu {
 
+// An allocator that leaves the elements of a resize unset, for arrays written whole before they
+// are read: no pass of zeros over memory that is about to be filled anyway.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
+
 // How the faces and vertices of a mesh move in the first pass (split, compaction, attribute sort).
 // Face and vertex maps are whole permutations: dropped faces and vertices go after the kept ones,
 // in their old order, so the moves can be applied in place.
@@ -26,8 +51,9 @@ struct SortPlan {
   DWORD keptVertices = 0;
   std::vector<DWORD> copyOf;                       // slot - numVertices -> the vertex it copies
   std::vector<std::pair<DWORD, DWORD>> overrides;  // corner (3 face + k) -> copy slot, ascending
-  std::vector<DWORD> faceNew;                      // source face -> new face
-  std::vector<DWORD> vertexNew;                    // slot -> new slot; empty: the identity
+  UnsetVector<DWORD> faceNew;                      // source face -> new face
+  bool vertexOrderWanted = true;                   // set false beforehand: vertexNew is not made
+  UnsetVector<DWORD> vertexNew;                    // slot -> new slot; empty: the identity
   bool sorted = false;                             // `table` is the new attribute table
   std::vector<D3DXATTRIBUTERANGE> table;
   DWORD unplacedVertex = kNone;  // the vertex outside its subset's range (D3DXERR_CANNOTATTRSORT)
@@ -104,20 +130,30 @@ class FaceGraph {
   // A full stack drops its stale entries before it grows, so its size stays near its live faces.
   void Push(DWORD face) {
     DWORD c = count_[face];
-    std::vector<DWORD>& s = stack_[c];
+    UnsetVector<DWORD>& s = stack_[c];
     if (s.size() == s.capacity() && s.size() >= 2 * size_t(live_[c]) + 64) DropStale(c);
     s.push_back(face);
     ++live_[c];
   }
   [[gnu::noinline, gnu::cold]] void DropStale(DWORD c);
   const DWORD* local_ = nullptr;
-  std::vector<uint8_t> count_;
-  std::vector<DWORD> stack_[4];  // faces in order of arrival at each count, stale entries included
+  UnsetVector<uint8_t> count_;
+  UnsetVector<DWORD> stack_[4];  // faces in order of arrival at each count, stale entries included
   DWORD live_[4] = {};           // faces now holding each count
 };
 
-// The strip order: `position[face]` receives the rank in which each face is taken.
-void StripOrder(FaceGraph& graph, DWORD* position);
+// The faces of one subset as the orders see them: local face i is the mesh's face `Source(i)`.
+template <class Index>
+struct SubsetFaces {
+  const Index* indices = nullptr;
+  const DWORD* source = nullptr;  // null: the subset's faces lie in order from `first`
+  DWORD first = 0;
+  DWORD Source(DWORD face) const { return source ? source[face] : first + face; }
+};
+
+// The strip order: `order` receives the mesh's faces (`Source`) in the order they are taken.
+template <class Index>
+void StripOrder(FaceGraph& graph, const SubsetFaces<Index>& faces, DWORD* order);
 
 // A FIFO vertex cache: a vertex anywhere in it is a hit; a miss replaces the oldest entry.
 class CacheSimulator {
@@ -154,33 +190,55 @@ class CacheSimulator {
   DWORD oldest_ = 0;
 };
 
-// The vertex-cache order of one subset (faces numbered from 0; `corners` the subset's indices).
-// `misses` runs on across subsets.
+// The same FIFO kept as the miss count at which each vertex last came in: a vertex is cached while
+// fewer than `size` misses followed it, so a lookup costs one comparison however large the cache.
+// Vertices are numbered below `numVertices`; misses of other vertices never change whether a vertex
+// hits, so no reset is needed between subsets that share no vertex.
+class MissClock {
+ public:
+  void Reset(DWORD numVertices, DWORD size) {
+    // A cache that holds every vertex never evicts, so it is as large as it needs to be; the clock
+    // then stays below numVertices plus the number of lookups.
+    size_ = size < numVertices ? size : numVertices;
+    clock_ = size_;
+    stamp_.assign(numVertices, 0);
+  }
+  bool Lookup(DWORD vertex) {
+    if (clock_ - stamp_[vertex] < size_) return true;
+    stamp_[vertex] = ++clock_;
+    return false;
+  }
+
+ private:
+  std::vector<DWORD> stamp_;
+  DWORD size_ = 0;
+  DWORD clock_ = 0;
+};
+
+// The vertex-cache order of one subset, into `order` as StripOrder. `misses` runs on across subsets.
 template <class Index>
-void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const Index* corners, CacheSimulator& cache,
-                      int64_t budget, DWORD& misses, DWORD* position);
+void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const SubsetFaces<Index>& faces, MissClock& cache,
+                      int64_t budget, DWORD& misses, DWORD* order);
 
 // Misses of a FIFO cache of `size` entries over a triangle list, for tests and benchmarks.
 template <class Index>
 size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size);
 
-// The reorder of every subset: for each face below `keptFaces`, `newPos` receives its new place.
-// `faceOld`/`faceNew` relate current and source faces; `adjacency` is the source adjacency.
-// `newPos` may be `faceOld` itself: a subset's entries are read before they are written. When an
-// allocation fails midway, `faceOld` is to be rebuilt from `faceNew`.
+// The reorder of every subset before any face moves: `faceOld` (sorted place -> source face) turns
+// into the reordered place -> source face, subset by subset. `faceNew` is its inverse as it comes
+// in; `indices` are the faces at their source places; `adjacency` is the source adjacency.
 struct ReorderInput {
   const DWORD* adjacency = nullptr;
   DWORD sourceFaces = 0;
-  const DWORD* faceOld = nullptr;
   const DWORD* faceNew = nullptr;
-  DWORD keptFaces = 0;
+  DWORD slots = 0;  // vertices the indices may name
   const std::vector<D3DXATTRIBUTERANGE>* table = nullptr;
   bool vertexCache = false;
   DWORD cacheSize = 0;
   DWORD cacheMagic = 0;
 };
 template <class Index>
-void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* newPos);
+void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld);
 
 // The pipeline both entries run on a mesh whose index buffer is locked (`lockedIndices`).
 // `vertexSource`/`sourceFvf`: where the vertices come from; `ownVertices`: the mesh's own buffer.

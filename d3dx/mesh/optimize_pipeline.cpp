@@ -1,7 +1,7 @@
 // The optimiser's common pipeline on a mesh whose index buffer is locked: plan the split,
-// compaction and attribute sort, apply it in place, reorder each subset, rebuild the vertices and
-// hand out how faces and vertices moved. A failure after faces have moved puts them back, so the
-// mesh is left as it was.
+// compaction and attribute sort, reorder each subset, move the faces once (numbering the vertices
+// as the reordered faces first use them), rebuild the vertices and hand out how faces and vertices
+// moved. A failure puts faces and indices back, so the mesh is left as it was.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -44,6 +44,47 @@ void PermuteVertices(BYTE* data, UINT size, DWORD count, const DWORD* newPos, st
   }
 }
 
+// Vertex i of `data` from vertex from[i] of `source` (zeros for kNone); the sizes of the common
+// formats are copied with a length known here, not through a call per vertex.
+template <UINT kSize>
+void GatherFixed(BYTE* data, const BYTE* source, UINT size, const DWORD* from, DWORD count) {
+  const UINT n = kSize ? kSize : size;
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE* to = data + size_t(i) * n;
+    if (from[i] == kNone)
+      std::memset(to, 0, n);
+    else
+      std::memcpy(to, source + size_t(from[i]) * n, n);
+  }
+}
+
+void GatherVertices(BYTE* data, const BYTE* source, UINT size, const DWORD* from, DWORD count) {
+  switch (size) {
+    case 12:
+      return GatherFixed<12>(data, source, size, from, count);
+    case 16:
+      return GatherFixed<16>(data, source, size, from, count);
+    case 20:
+      return GatherFixed<20>(data, source, size, from, count);
+    case 24:
+      return GatherFixed<24>(data, source, size, from, count);
+    case 28:
+      return GatherFixed<28>(data, source, size, from, count);
+    case 32:
+      return GatherFixed<32>(data, source, size, from, count);
+    case 36:
+      return GatherFixed<36>(data, source, size, from, count);
+    case 40:
+      return GatherFixed<40>(data, source, size, from, count);
+    case 44:
+      return GatherFixed<44>(data, source, size, from, count);
+    case 48:
+      return GatherFixed<48>(data, source, size, from, count);
+    default:
+      return GatherFixed<0>(data, source, size, from, count);
+  }
+}
+
 template <class Index>
 struct FaceValue {
   Index corner[3];
@@ -66,6 +107,7 @@ class Pipeline {
   HRESULT Prepare();
   void Apply();
   HRESULT Reorder();
+  void MoveReordered(std::vector<DWORD>& firstUse);
   HRESULT WriteVertices();
   void Rollback();
   void Outputs();
@@ -74,6 +116,8 @@ class Pipeline {
   bool ReorderWanted() const { return (flags_ & kReorderFlags) != 0; }
   bool IgnoreVerts() const { return (flags_ & D3DXMESHOPT_IGNOREVERTS) != 0; }
   bool Shared() const { return (m_.state & MESHSTATE_SHARED_VB) != 0; }
+  // The reorder numbers the vertices by first use as the faces move, not by the sort plan.
+  bool RenumberByUse() const { return ReorderWanted() && !IgnoreVerts(); }
 
   Mesh& m_;
   const OptimizeRequest& req_;
@@ -81,9 +125,10 @@ class Pipeline {
   const DWORD numFaces_, numVertices_;
   DWORD flags_ = 0;
   SortPlan plan_;
-  std::vector<DWORD> faceOld_;    // current face -> source face
-  std::vector<DWORD> vertexNew_;  // slot -> current slot
-  std::vector<DWORD> vertexOld_;  // current slot -> source vertex (kNone past the kept ones)
+  UnsetVector<DWORD> faceOld_;    // current (or planned) face -> source face
+  UnsetVector<DWORD> vertexNew_;  // slot -> current slot
+  UnsetVector<DWORD> vertexOld_;  // current slot -> source vertex (kNone past the kept ones)
+  bool moved_ = false;            // faces have left their source places
   std::vector<bool> done_;
   std::vector<BYTE> carry_;  // two vertices, for the in-place vertex permutation
   std::vector<D3DXATTRIBUTERANGE> savedTable_;
@@ -131,6 +176,7 @@ HRESULT Pipeline<Index>::Run() {
 template <class Index>
 HRESULT Pipeline<Index>::Prepare() {
   const std::vector<D3DXATTRIBUTERANGE>* table = m_.HasAttributeTable() ? &m_.attributeTable : nullptr;
+  plan_.vertexOrderWanted = !RenumberByUse();
   HRESULT hr = PlanSort(indices_, m_.attributeBuffer.data(), numFaces_, numVertices_, table,
                         (flags_ & D3DXMESHOPT_ATTRSORT) != 0, IgnoreVerts(), plan_);
   if (hr == D3DXERR_CANNOTATTRSORT) {
@@ -147,16 +193,18 @@ HRESULT Pipeline<Index>::Prepare() {
 
   faceOld_.resize(numFaces_);
   for (DWORD f = 0; f < numFaces_; ++f) faceOld_[plan_.faceNew[f]] = f;
-  if (plan_.vertexNew.empty()) {
-    vertexNew_.resize(plan_.slots);
-    for (DWORD v = 0; v < plan_.slots; ++v) vertexNew_[v] = v;
-  } else {
-    vertexNew_.swap(plan_.vertexNew);
-  }
-  vertexOld_.resize(plan_.slots);
-  for (DWORD v = 0; v < plan_.slots; ++v) {
-    DWORD to = vertexNew_[v];
-    vertexOld_[to] = to < plan_.keptVertices ? plan_.SourceOf(v) : kNone;
+  if (!RenumberByUse()) {
+    if (plan_.vertexNew.empty()) {
+      vertexNew_.resize(plan_.slots);
+      for (DWORD v = 0; v < plan_.slots; ++v) vertexNew_[v] = v;
+    } else {
+      vertexNew_.swap(plan_.vertexNew);
+    }
+    vertexOld_.resize(plan_.slots);
+    for (DWORD v = 0; v < plan_.slots; ++v) {
+      DWORD to = vertexNew_[v];
+      vertexOld_[to] = to < plan_.keptVertices ? plan_.SourceOf(v) : kNone;
+    }
   }
   done_.reserve(std::max(numFaces_, plan_.slots));
   carry_.resize(size_t(m_.vertexSize) * 2);
@@ -213,20 +261,25 @@ void Pipeline<Index>::RewriteIndices(const DWORD* vertexMove) {
   for (size_t i = 0; i < count; ++i) indices_[i] = Index(vertexMove[indices_[i]]);
 }
 
+// The split's copies take their slots in the indices; without a reorder the faces and vertices
+// then move as planned, with one the faces stay until the reorder has placed them.
 template <class Index>
 void Pipeline<Index>::Apply() {
   for (const auto& o : plan_.overrides) indices_[o.first] = Index(o.second);
-  // Kept faces are rewritten where they stand; dropped ones keep their indices, for a rollback.
-  for (DWORD f = 0; f < numFaces_; ++f) {
-    if (plan_.faceNew[f] >= plan_.keptFaces) continue;
-    Index* c = indices_ + 3 * size_t(f);
-    for (int k = 0; k < 3; ++k) c[k] = Index(vertexNew_[c[k]]);
-  }
-  // vertexOld_ says it all from here on (a rollback included); the room goes to the face move.
-  std::vector<DWORD>().swap(vertexNew_);
   std::vector<std::pair<DWORD, DWORD>>().swap(plan_.overrides);
-  std::vector<DWORD>().swap(plan_.copyOf);
-  PermuteFaces(plan_.faceNew.data());
+  if (!ReorderWanted()) {
+    // Kept faces are rewritten where they stand; dropped ones keep their indices, for a rollback.
+    for (DWORD f = 0; f < numFaces_; ++f) {
+      if (plan_.faceNew[f] >= plan_.keptFaces) continue;
+      Index* c = indices_ + 3 * size_t(f);
+      for (int k = 0; k < 3; ++k) c[k] = Index(vertexNew_[c[k]]);
+    }
+    // vertexOld_ says it all from here on (a rollback included); the room goes to the face move.
+    UnsetVector<DWORD>().swap(vertexNew_);
+    std::vector<DWORD>().swap(plan_.copyOf);
+    PermuteFaces(plan_.faceNew.data());
+    moved_ = true;
+  }
   m_.numFaces = plan_.keptFaces;
   if (plan_.sorted) {
     m_.attributeTable.swap(plan_.table);
@@ -239,44 +292,74 @@ void Pipeline<Index>::Apply() {
 
 template <class Index>
 HRESULT Pipeline<Index>::Reorder() {
-  DWORD keptFaces = plan_.keptFaces;
   ReorderInput in;
   in.adjacency = req_.adjacencyIn;
   in.sourceFaces = numFaces_;
-  in.faceOld = faceOld_.data();
   in.faceNew = plan_.faceNew.data();
-  in.keptFaces = keptFaces;
+  in.slots = plan_.slots;
   in.table = &m_.attributeTable;
   in.cacheSize = m_.vertexCacheSize;
   in.cacheMagic = m_.vertexCacheMagic;
   in.vertexCache = (flags_ & D3DXMESHOPT_VERTEXCACHE) && in.cacheSize != 0;
-  // The new places take faceOld_'s room (see ReorderSubsets); faceOld_ is rebuilt from faceNew.
-  DWORD* newPos = faceOld_.data();
   DWORD misses = 0;
-  try {
-    ReorderSubsets<Index>(indices_, in, misses, newPos);
-  } catch (const std::bad_alloc&) {
-    for (DWORD f = 0; f < numFaces_; ++f) faceOld_[plan_.faceNew[f]] = f;  // for the rollback
-    throw;
+  ReorderSubsets<Index>(indices_, in, misses, faceOld_.data());
+  for (DWORD p = 0; p < numFaces_; ++p) plan_.faceNew[faceOld_[p]] = p;
+  std::vector<DWORD> firstUse;
+  if (RenumberByUse()) {
+    firstUse.assign(plan_.slots, kNone);
+    vertexOld_.resize(plan_.slots);
   }
-  for (DWORD f = keptFaces; f < numFaces_; ++f) newPos[f] = f;
-
-  PermuteFaces(newPos);
-  for (DWORD& f : plan_.faceNew) f = newPos[f];
-  for (DWORD s = 0; s < numFaces_; ++s) faceOld_[plan_.faceNew[s]] = s;
-  if (IgnoreVerts()) return D3D_OK;
-
-  // Vertices in the order the reordered faces first use them; the unused slots stay last.
-  std::vector<DWORD> firstUse(plan_.slots, kNone), vertexOld(plan_.slots);
-  DWORD next = 0;
-  for (size_t i = 0; i < size_t(keptFaces) * 3; ++i)
-    if (firstUse[indices_[i]] == kNone) firstUse[indices_[i]] = next++;
-  for (DWORD& v : firstUse)
-    if (v == kNone) v = next++;
-  RewriteIndices(firstUse.data());
-  for (DWORD v = 0; v < plan_.slots; ++v) vertexOld[firstUse[v]] = vertexOld_[v];
-  vertexOld_.swap(vertexOld);
+  MoveReordered(firstUse);
   return D3D_OK;
+}
+
+// Every face to its reordered place, its indices gathered from a copy (or, short of memory, along
+// the cycles of the permutation) and its attribute id from its range of the new table; with
+// `firstUse` (slot -> new slot, kNone throughout) the kept faces' vertices are numbered as the faces
+// first use them and the unused slots follow in their order. Allocates nothing that may throw.
+template <class Index>
+void Pipeline<Index>::MoveReordered(std::vector<DWORD>& firstUse) {
+  const bool renumber = !firstUse.empty();
+  DWORD next = 0;
+  auto numbered = [&](Index slot) {
+    DWORD& to = firstUse[slot];
+    if (to == kNone) {
+      to = next;
+      vertexOld_[next++] = plan_.SourceOf(slot);
+    }
+    return Index(to);
+  };
+  const DWORD kept = plan_.keptFaces;
+  Index* idx = indices_;
+  DWORD* attr = m_.attributeBuffer.data();
+  std::unique_ptr<Index[]> copy(new (std::nothrow) Index[size_t(numFaces_) * 3]);
+  std::unique_ptr<DWORD[]> droppedIds(new (std::nothrow) DWORD[numFaces_ - kept]);
+  if (copy && droppedIds) {
+    std::memcpy(copy.get(), idx, size_t(numFaces_) * 3 * sizeof(Index));
+    for (DWORD p = kept; p < numFaces_; ++p) droppedIds[p - kept] = attr[faceOld_[p]];
+    for (const D3DXATTRIBUTERANGE& r : m_.attributeTable)
+      std::fill(attr + r.FaceStart, attr + r.FaceStart + r.FaceCount, r.AttribId);
+    for (DWORD p = 0; p < numFaces_; ++p) {
+      const Index* from = copy.get() + 3 * size_t(faceOld_[p]);
+      Index* c = idx + 3 * size_t(p);
+      if (renumber && p < kept) {
+        c[0] = numbered(from[0]), c[1] = numbered(from[1]), c[2] = numbered(from[2]);
+      } else {
+        c[0] = from[0], c[1] = from[1], c[2] = from[2];
+      }
+      if (p >= kept) attr[p] = droppedIds[p - kept];
+    }
+  } else {
+    copy.reset(), droppedIds.reset();
+    PermuteFaces(plan_.faceNew.data());
+    if (renumber)
+      for (size_t i = 0; i < size_t(kept) * 3; ++i) idx[i] = numbered(idx[i]);
+  }
+  moved_ = true;
+  if (!renumber) return;
+  for (DWORD v = 0; v < plan_.slots; ++v)
+    if (firstUse[v] == kNone) vertexOld_[next++] = kNone;
+  std::vector<DWORD>().swap(plan_.copyOf);
 }
 
 template <class Index>
@@ -336,15 +419,16 @@ HRESULT Pipeline<Index>::WriteVertices() {
     if (sourceBuffer) sourceBuffer->Unlock();
     return hr;
   }
-  for (DWORD i = 0; i < plan_.slots; ++i) {
-    BYTE* to = data + size_t(i) * size;
-    DWORD from = vertexOld_[i];
-    if (from == kNone || !source) {
-      std::memset(to, 0, size);
-    } else if (converter) {
-      converter->Convert(source + size_t(from) * sourceSize, to);
-    } else {
-      std::memcpy(to, source + size_t(from) * sourceSize, size);
+  if (source && !converter) {
+    GatherVertices(data, source, size, vertexOld_.data(), plan_.slots);
+  } else {
+    for (DWORD i = 0; i < plan_.slots; ++i) {
+      BYTE* to = data + size_t(i) * size;
+      DWORD from = vertexOld_[i];
+      if (from == kNone || !source)
+        std::memset(to, 0, size);
+      else
+        converter->Convert(source + size_t(from) * sourceSize, to);
     }
   }
   m_.UnlockVertexBuffer();
@@ -357,8 +441,17 @@ HRESULT Pipeline<Index>::WriteVertices() {
 // has not been touched (a grown buffer still starts with the source vertices).
 template <class Index>
 void Pipeline<Index>::Rollback() {
-  RewriteIndices(vertexOld_.data());
-  PermuteFaces(faceOld_.data());
+  if (moved_) {
+    RewriteIndices(vertexOld_.data());
+    PermuteFaces(faceOld_.data());
+  } else {
+    // Only the split's copies have changed indices, all of them in kept faces.
+    for (DWORD f = 0; f < numFaces_; ++f) {
+      if (plan_.faceNew[f] >= plan_.keptFaces) continue;
+      Index* c = indices_ + 3 * size_t(f);
+      for (int k = 0; k < 3; ++k) c[k] = Index(plan_.SourceOf(c[k]));
+    }
+  }
   m_.numFaces = numFaces_;
   m_.numVertices = numVertices_;
   m_.attributeTable.swap(savedTable_);
@@ -368,7 +461,7 @@ void Pipeline<Index>::Rollback() {
 template <class Index>
 void Pipeline<Index>::Outputs() {
   const DWORD kept = plan_.keptFaces;
-  const std::vector<DWORD>& faceNew = plan_.faceNew;
+  const UnsetVector<DWORD>& faceNew = plan_.faceNew;
   if (req_.faceRemap) std::copy(faceOld_.begin(), faceOld_.begin() + kept, req_.faceRemap);
   if (req_.adjacencyOut) {
     auto translate = [&](DWORD x) { return x < numFaces_ && faceNew[x] < kept ? faceNew[x] : kNone; };

@@ -12,28 +12,33 @@ DWORD Mentions(const DWORD* n, DWORD face) {
   return (n[0] == face) + (n[1] == face) + (n[2] == face);
 }
 
-// Local neighbours of the faces first .. first + count - 1, numbered from `first`. A neighbour is
-// kept only when the two faces name each other on exactly one edge each and their corners agree,
-// so the result is symmetric: each pair is decided once, by its earlier face, for both faces.
+// Local neighbours of the faces first .. first + count - 1 of `faceOld`, numbered from `first`. A
+// neighbour is kept only when the two faces name each other on exactly one edge each and their
+// corners agree, which reads the same from either face, so each pair is decided once, by the face
+// of the lower source number, for both.
 template <class Index>
-void LocalAdjacency(const Index* indices, const ReorderInput& in, DWORD first, DWORD count, DWORD* local) {
+void LocalAdjacency(const Index* indices, const ReorderInput& in, const DWORD* faceOld, DWORD first,
+                    DWORD count, DWORD* local) {
+  static constexpr DWORD kNext[3] = {1, 2, 0};
   std::fill(local, local + 3 * size_t(count), kNone);
   for (DWORD i = 0; i < count; ++i) {
-    DWORD f = first + i;
-    DWORD src = in.faceOld[f];
+    DWORD src = faceOld[first + i];
     const DWORD* mine = in.adjacency + 3 * size_t(src);
+    // A face naming one neighbour twice is rare; only then are its mentions counted.
+    const bool distinct = mine[0] != mine[1] && mine[1] != mine[2] && mine[0] != mine[2];
+    const Index* a = indices + 3 * size_t(src);
     for (DWORD k = 0; k < 3; ++k) {
       DWORD nb = mine[k];
-      if (nb >= in.sourceFaces || nb == src || Mentions(mine, nb) != 1) continue;
+      if (nb >= in.sourceFaces || nb <= src || (!distinct && Mentions(mine, nb) != 1)) continue;
       DWORD g = in.faceNew[nb];
-      // Outside the subset, or an earlier face that has settled this pair already.
-      if (g < first || g - first >= count || g - first < i) continue;
+      if (g < first || g - first >= count) continue;  // outside the subset
       const DWORD* theirs = in.adjacency + 3 * size_t(nb);
-      if (Mentions(theirs, src) != 1) continue;
-      DWORD j = theirs[0] == src ? 0 : theirs[1] == src ? 1 : 2;
-      const Index* a = indices + 3 * size_t(f);
-      const Index* b = indices + 3 * size_t(g);
-      if (a[k] == b[(j + 1) % 3] && a[(k + 1) % 3] == b[j]) {
+      // Which of their edges name this face: exactly one must.
+      DWORD named = DWORD(theirs[0] == src) | DWORD(theirs[1] == src) << 1 | DWORD(theirs[2] == src) << 2;
+      if (named == 0 || (named & (named - 1))) continue;
+      DWORD j = named >> 1;
+      const Index* b = indices + 3 * size_t(nb);
+      if (a[k] == b[kNext[j]] && a[kNext[k]] == b[j]) {
         local[3 * size_t(i) + k] = g - first;
         local[3 * size_t(g - first) + j] = i;
       }
@@ -44,28 +49,34 @@ void LocalAdjacency(const Index* indices, const ReorderInput& in, DWORD first, D
 }  // namespace
 
 template <class Index>
-void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* newPos) {
+void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld) {
   DWORD largest = 0;
   for (const D3DXATTRIBUTERANGE& r : *in.table) largest = r.FaceCount > largest ? r.FaceCount : largest;
-  std::vector<DWORD> local(size_t(largest) * 3);
+  UnsetVector<DWORD> local(size_t(largest) * 3);
+  std::vector<DWORD> subsetOld;
   FaceGraph graph;
-  CacheSimulator cache;
+  MissClock cache;
   graph.Reserve(largest);
-  cache.Reset(in.cacheSize);
+  if (in.vertexCache) cache.Reset(in.slots, in.cacheSize);
   int64_t budget = int64_t(in.cacheSize) - int64_t(in.cacheMagic);
   for (const D3DXATTRIBUTERANGE& r : *in.table) {
     if (r.FaceCount == 0) continue;
-    LocalAdjacency(indices, in, r.FaceStart, r.FaceCount, local.data());
+    LocalAdjacency(indices, in, faceOld, r.FaceStart, r.FaceCount, local.data());
     graph.Reset(r.FaceCount, local.data());
-    DWORD* position = newPos + r.FaceStart;
-    if (in.vertexCache) {
-      cache.Reset(in.cacheSize);
-      VertexCacheOrder(graph, r.FaceCount, indices + 3 * size_t(r.FaceStart), cache, budget, misses,
-                       position);
-    } else {
-      StripOrder(graph, position);
-    }
-    for (DWORD i = 0; i < r.FaceCount; ++i) position[i] += r.FaceStart;
+    // The order is written over the subset's entries, so it reads them from a copy, unless the
+    // subset's faces already lie in order (one attribute id, nothing dropped).
+    DWORD* order = faceOld + r.FaceStart;
+    SubsetFaces<Index> faces{indices, nullptr, r.FaceStart};
+    for (DWORD i = 0; i < r.FaceCount; ++i)
+      if (order[i] != r.FaceStart + i) {
+        subsetOld.assign(order, order + r.FaceCount);
+        faces.source = subsetOld.data();
+        break;
+      }
+    if (in.vertexCache)
+      VertexCacheOrder(graph, r.FaceCount, faces, cache, budget, misses, order);
+    else
+      StripOrder(graph, faces, order);
   }
 }
 

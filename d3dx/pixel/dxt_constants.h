@@ -23,6 +23,17 @@ constexpr float kOne31st = 1.0f / 31.0f;
 constexpr float kOne63rd = 1.0f / 63.0f;
 constexpr float kOne255th = 1.0f / 255.0f;
 
+// The colour endpoint fit: below kShortLength a segment is too short to refine; squared gradient
+// components below kSettled end it. Palette positions as weights of the two endpoints.
+constexpr float kShortLength = 0x1p-12f;
+constexpr float kSettled = 0x1p-16f;
+struct PositionWeights {
+  float w0[4], w1[4];
+};
+constexpr PositionWeights kFourColors = {{1.0f, kTwoThirds, kOneThird, 0.0f},
+                                         {0.0f, kOneThird, kTwoThirds, 1.0f}};
+constexpr PositionWeights kThreeColors = {{1.0f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f, 0.0f}};
+
 // v * scale + 0.5 rounded to single precision, then truncated toward zero.
 inline int32_t Level(float v, float scale) {
   return codec::Quantize(v, scale, 0.5f);

@@ -3,6 +3,7 @@
 #include "d3dx/pixel/dxt_block.h"
 
 #include "d3dx/pixel/dxt_constants.h"
+#include "d3dx/pixel/dxt_steps.h"
 
 namespace zentu {
 
@@ -95,23 +96,23 @@ int EncodeDXT3Block(BYTE* out, const FloatPixel* in) {
 }
 
 int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
+  WeightedColor quantized[kBlockTexels];
   float levels[kBlockTexels];
-  float errors[kBlockTexels] = {};
+  DitherBlock(in, quantized, levels);
   float lo = in[0].a, hi = in[0].a;
-  for (unsigned i = 0; i < kBlockTexels; ++i) {
-    const float a = in[i].a + errors[i];
-    const float qa = static_cast<float>(Level(a, 255.0f)) * kOne255th;
-    levels[i] = qa;
+  for (float qa : levels) {
     if (qa < lo)
       lo = qa;
     else if (qa > hi)
       hi = qa;
-    Diffuse(errors, i, a - qa);
   }
-  EncodeColorBlock(in, out + 8, false);
+  uint16_t c0, c1;
+  ColorLine colorLine;
+  const bool colorIndices = FitColorLine(quantized, 4, &c0, &c1, &colorLine);
   if (lo == 1.0f) {
     const BYTE kOpaque[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
     std::memcpy(out, kOpaque, 8);
+    StoreColorPart(out + 8, c0, c1, colorIndices ? ColorIndices(in, colorLine) : 0);
     return 0;
   }
   const bool six = lo == 0.0f || hi == 1.0f;
@@ -120,14 +121,15 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
   const int32_t q0 = Level(f0, 255.0f), q1 = Level(f1, 255.0f);
   const float a0 = static_cast<float>(q0) * kOne255th, a1 = static_cast<float>(q1) * kOne255th;
 
-  float table[8];
-  static constexpr unsigned kEightMap[8] = {0, 2, 3, 4, 5, 6, 7, 1};
-  static constexpr unsigned kSixMap[6] = {0, 2, 3, 4, 5, 1};
-  const unsigned* map;
+  AlphaLine line;
+  float* table = line.table;
+  static constexpr uint32_t kEightMap[8] = {0, 2, 3, 4, 5, 6, 7, 1};
+  static constexpr uint32_t kSixMap[8] = {0, 2, 3, 4, 5, 1, 1, 1};
   if (!six) {
     if (q0 == q1) {
       out[0] = out[1] = static_cast<BYTE>(q0);
       std::memset(out + 2, 0, 6);
+      StoreColorPart(out + 8, c0, c1, colorIndices ? ColorIndices(in, colorLine) : 0);
       return 0;
     }
     out[0] = static_cast<BYTE>(q1);
@@ -136,7 +138,7 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
     table[1] = a0;
     for (unsigned k = 1; k <= 6; ++k)
       table[k + 1] = (static_cast<float>(7 - k) * table[0] + static_cast<float>(k) * table[1]) * kOne7th;
-    map = kEightMap;
+    std::memcpy(line.code, kEightMap, sizeof line.code);
   } else {
     out[0] = static_cast<BYTE>(q0);
     out[1] = static_cast<BYTE>(q1);
@@ -146,40 +148,21 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
       table[k + 1] = (static_cast<float>(5 - k) * table[0] + static_cast<float>(k) * table[1]) * kOneFifth;
     table[6] = 0.0f;
     table[7] = 1.0f;
-    map = kSixMap;
+    std::memcpy(line.code, kSixMap, sizeof line.code);
   }
-
-  const unsigned values = six ? 6 : 8;
-  const float n = static_cast<float>(values - 1);
-  const float scale = table[0] == table[1] ? 0.0f : n / (table[1] - table[0]);
-  float codeErrors[kBlockTexels] = {};
-  for (unsigned half = 0; half < 2; ++half) {
-    uint32_t group = 0;
-    for (unsigned j = 0; j < 8; ++j) {
-      const unsigned i = 8 * half + j;
-      const float a = in[i].a + codeErrors[i];
-      const float t = (a - table[0]) * scale;
-      uint32_t code;
-      // With both endpoints equal the position t is 0 for every texel, which would never reach the
-      // codes of their own for 0 and 1; those are chosen by the same halfway tests as below.
-      if (six && scale == 0.0f && a >= (table[1] + 1.0f) * 0.5f)
-        code = 7;
-      else if (six && scale == 0.0f && a <= table[0] * 0.5f)
-        code = 6;
-      else if (t <= 0.0f)
-        code = six && a <= table[0] * 0.5f ? 6 : 0;
-      else if (t >= n)
-        code = six && a >= (table[1] + 1.0f) * 0.5f ? 7 : 1;
-      else
-        code = map[Level(t, 1.0f)];
-      Diffuse(codeErrors, i, a - table[code]);
-      group = (group >> 3) | (code << 21);
-    }
-    BYTE* g = out + 2 + 3 * half;
-    g[0] = static_cast<BYTE>(group);
-    g[1] = static_cast<BYTE>(group >> 8);
-    g[2] = static_cast<BYTE>(group >> 16);
-  }
+  line.six = six;
+  line.last = six ? 5.0f : 7.0f;
+  line.scale = table[0] == table[1] ? 0.0f : line.last / (table[1] - table[0]);
+  line.low = table[0] * 0.5f;
+  line.high = (table[1] + 1.0f) * 0.5f;
+  uint32_t indices = 0;
+  uint64_t codes;
+  if (colorIndices)
+    BlockIndices(in, colorLine, line, &indices, &codes);
+  else
+    codes = AlphaIndices(in, line);
+  StoreColorPart(out + 8, c0, c1, indices);
+  for (unsigned k = 0; k < 6; ++k) out[2 + k] = static_cast<BYTE>(codes >> (8 * k));
   return 0;
 }
 

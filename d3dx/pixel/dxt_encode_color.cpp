@@ -4,11 +4,8 @@
 
 #include <cfloat>
 
-#if !defined(ZENTU_NO_SIMD) && defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "d3dx/pixel/dxt_constants.h"
+#include "d3dx/pixel/dxt_steps.h"
 
 namespace zentu {
 
@@ -16,57 +13,9 @@ using namespace dxt;
 
 namespace {
 
-constexpr float kShortLength = 0x1p-12f;  // below this a segment is too short to refine
-constexpr float kSettled = 0x1p-16f;      // squared gradient components below this end the fit
-
-struct PositionWeights {
-  float w0[4], w1[4];
-};
-constexpr PositionWeights kFourColors = {{1.0f, kTwoThirds, kOneThird, 0.0f},
-                                         {0.0f, kOneThird, kTwoThirds, 1.0f}};
-constexpr PositionWeights kThreeColors = {{1.0f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f, 0.0f}};
-
-struct Channels {
-  alignas(16) float r[kBlockTexels], g[kBlockTexels], b[kBlockTexels];
-};
-
 void SplitChannels(const WeightedColor* colors, Channels* out) {
   for (unsigned i = 0; i < kBlockTexels; ++i)
     out->r[i] = colors[i].r, out->g[i] = colors[i].g, out->b[i] = colors[i].b;
-}
-
-// The palette position nearest each colour along the line from e0 with `step` per position:
-// t = (g - e0.g) step.g + (r - e0.r) step.r + (b - e0.b) step.b, `top` from `last` on, else the
-// level of t, never below 0. Four texels at a time where the processor allows; every lane does the
-// same single-precision operations in the same order as the scalar form.
-void NearestPositions(const Channels& c, const WeightedColor& e0, const WeightedColor& step, float last,
-                      int32_t top, int32_t* out) {
-#if !defined(ZENTU_NO_SIMD) && defined(__SSE2__)
-  const __m128 e0r = _mm_set1_ps(e0.r), e0g = _mm_set1_ps(e0.g), e0b = _mm_set1_ps(e0.b);
-  const __m128 sr = _mm_set1_ps(step.r), sg = _mm_set1_ps(step.g), sb = _mm_set1_ps(step.b);
-  const __m128 lastV = _mm_set1_ps(last), half = _mm_set1_ps(0.5f);
-  const __m128i topV = _mm_set1_epi32(top), zero = _mm_setzero_si128();
-  for (unsigned i = 0; i < kBlockTexels; i += 4) {
-    __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.g + i), e0g), sg);
-    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.r + i), e0r), sr));
-    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.b + i), e0b), sb));
-    // Conversions of NaN or values beyond the 32-bit range give INT32_MIN, which the floor at 0
-    // turns into 0, as the scalar level does.
-    __m128i k = _mm_cvttps_epi32(_mm_add_ps(t, half));
-    const __m128i atTop = _mm_castps_si128(_mm_cmpge_ps(t, lastV));
-    k = _mm_or_si128(_mm_and_si128(atTop, topV), _mm_andnot_si128(atTop, k));
-    k = _mm_andnot_si128(_mm_cmplt_epi32(k, zero), k);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), k);
-  }
-#else
-  for (unsigned i = 0; i < kBlockTexels; ++i) {
-    float t = (c.g[i] - e0.g) * step.g;
-    t = t + (c.r[i] - e0.r) * step.r;
-    t = t + (c.b[i] - e0.b) * step.b;
-    int32_t k = t >= last ? top : Level(t, 1.0f);
-    out[i] = k < 0 ? 0 : k;
-  }
-#endif
 }
 
 WeightedColor Weighted(const FloatPixel& p) {
@@ -82,6 +31,15 @@ FloatPixel Unweighted(const WeightedColor& c) {
 
 void FitColorEndpoints(const WeightedColor* colors, unsigned count, WeightedColor* e0Out,
                        WeightedColor* e1Out) {
+#ifdef ZENTU_DXT_SSE2
+  FitColorEndpointsSse2(colors, count, e0Out, e1Out);
+#else
+  FitColorEndpointsPortable(colors, count, e0Out, e1Out);
+#endif
+}
+
+void FitColorEndpointsPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0Out,
+                               WeightedColor* e1Out) {
   const PositionWeights& pw = count == 4 ? kFourColors : kThreeColors;
   WeightedColor lo = kWeights, hi = {0.0f, 0.0f, 0.0f};
   for (unsigned i = 0; i < kBlockTexels; ++i) {
@@ -140,7 +98,7 @@ void FitColorEndpoints(const WeightedColor* colors, unsigned count, WeightedColo
     if (dd < kShortLength) break;
     const WeightedColor step = {d.r * last / dd, d.g * last / dd, d.b * last / dd};
     int32_t positions[kBlockTexels];
-    NearestPositions(channels, e0, step, last, static_cast<int32_t>(count - 1), positions);
+    NearestPositionsPortable(channels, e0, step, last, static_cast<int32_t>(count - 1), positions);
     float a0 = 0.0f, a1 = 0.0f;
     WeightedColor g0 = {0.0f, 0.0f, 0.0f}, g1 = {0.0f, 0.0f, 0.0f};
     for (unsigned i = 0; i < kBlockTexels; ++i) {
@@ -176,69 +134,54 @@ void EncodeColorBlock(const FloatPixel* in, BYTE* out, bool allowTransparency) {
 
   // Dither to the levels R5G6B5 can hold before fitting, so the fit sees representable colours.
   WeightedColor quantized[kBlockTexels];
-  WeightedColor errors[kBlockTexels] = {};
-  for (unsigned i = 0; i < kBlockTexels; ++i) {
-    const WeightedColor v = WeightedColor{in[i].r, in[i].g, in[i].b} + errors[i];
-    const WeightedColor q = {static_cast<float>(Level(v.r, 31.0f)) * kOne31st,
-                             static_cast<float>(Level(v.g, 63.0f)) * kOne63rd,
-                             static_cast<float>(Level(v.b, 31.0f)) * kOne31st};
-    Diffuse(errors, i, v - q);
-    quantized[i] = q * kWeights;
-  }
+  DitherBlock(in, quantized, nullptr);
+  uint16_t c0, c1;
+  ColorLine line;
+  const uint32_t indices = FitColorLine(quantized, count, &c0, &c1, &line) ? ColorIndices(in, line) : 0;
+  StoreColorPart(out, c0, c1, indices);
+}
 
+bool FitColorLine(const WeightedColor* quantized, unsigned count, uint16_t* c0Out, uint16_t* c1Out,
+                  ColorLine* lineOut) {
   WeightedColor a, b;
   FitColorEndpoints(quantized, count, &a, &b);
   uint16_t c0 = ColorToR5G6B5(Unweighted(a)), c1 = ColorToR5G6B5(Unweighted(b));
   if (count == 4 && c0 == c1) {
-    std::memcpy(out, &c0, 2);
-    std::memcpy(out + 2, &c1, 2);
-    std::memset(out + 4, 0, 4);
-    return;
+    *c0Out = c0, *c1Out = c1;
+    return false;
   }
   if ((count == 4) != (c0 > c1)) std::swap(c0, c1);
+  *c0Out = c0, *c1Out = c1;
 
-  const WeightedColor p0 = Weighted(ColorFromR5G6B5(c0)), p1 = Weighted(ColorFromR5G6B5(c1));
-  WeightedColor palette[4];
-  static constexpr unsigned kFourMap[4] = {0, 2, 3, 1};
-  static constexpr unsigned kThreeMap[3] = {0, 2, 1};
-  const unsigned* map = count == 4 ? kFourMap : kThreeMap;
-  palette[0] = p0;
-  palette[1] = p1;
+  ColorLine& line = *lineOut;
+  line.p0 = Weighted(ColorFromR5G6B5(c0));
+  const WeightedColor p1 = Weighted(ColorFromR5G6B5(c1));
+  const WeightedColor d = p1 - line.p0;
+  line.threeColors = count == 3;
+  line.last = static_cast<float>(count - 1);
+  // Positions along the line from c0 to c1 and the indices that name them.
+  line.byPosition[0] = line.p0;
+  line.code[0] = 0;
   if (count == 4) {
-    palette[2] = p0 + (p1 - p0) * kOneThird;
-    palette[3] = p0 + (p1 - p0) * kTwoThirds;
+    line.byPosition[1] = line.p0 + d * kOneThird;
+    line.byPosition[2] = line.p0 + d * kTwoThirds;
+    line.byPosition[3] = p1;
+    line.code[1] = 2, line.code[2] = 3, line.code[3] = 1;
   } else {
-    palette[2] = p0 + (p1 - p0) * 0.5f;
+    line.byPosition[1] = line.p0 + d * 0.5f;
+    line.byPosition[2] = p1;
+    line.byPosition[3] = p1;
+    line.code[1] = 2, line.code[2] = 1, line.code[3] = 1;
   }
-  const WeightedColor d = p1 - p0;
-  const float n = static_cast<float>(count - 1);
-  WeightedColor dir = {0.0f, 0.0f, 0.0f};
+  line.dir = {0.0f, 0.0f, 0.0f};
   if (c0 != c1) {
     const float dd = Dot(d, d);
-    dir = {d.r * n / dd, d.g * n / dd, d.b * n / dd};
+    line.dir = {d.r * line.last / dd, d.g * line.last / dd, d.b * line.last / dd};
   }
+  return true;
+}
 
-  uint32_t indices = 0;
-  WeightedColor errors2[kBlockTexels] = {};
-  for (unsigned i = 0; i < kBlockTexels; ++i) {
-    uint32_t code;
-    if (count == 3 && in[i].a < 0.5f) {
-      code = 3;
-    } else {
-      const WeightedColor p = Weighted(in[i]) + errors2[i];
-      float t = (p.r - p0.r) * dir.r;
-      t = t + (p.b - p0.b) * dir.b;
-      t = t + (p.g - p0.g) * dir.g;
-      if (t <= 0.0f)
-        code = 0;
-      else if (t >= n)
-        code = 1;
-      else
-        code = map[Level(t, 1.0f)];
-      Diffuse(errors2, i, p - palette[code]);
-    }
-    indices = (indices >> 2) | (code << 30);
-  }
+void StoreColorPart(BYTE* out, uint16_t c0, uint16_t c1, uint32_t indices) {
   std::memcpy(out, &c0, 2);
   std::memcpy(out + 2, &c1, 2);
   std::memcpy(out + 4, &indices, 4);

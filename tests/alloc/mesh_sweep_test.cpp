@@ -186,6 +186,27 @@ TEST_F(MeshSweep, CloneMeshFvfAndOptimize) {
         if (vertexRemap) vertexRemap->Release();
         return run.reached;
       });
+      // In place: a failure at any step puts faces and indices back.
+      SweepAllocations([&](uint64_t n) {
+        ID3DXMesh* mesh = nullptr;
+        EXPECT_EQ(source->CloneMeshFVF(source->GetOptions(), source->GetFVF(), device, &mesh), D3D_OK);
+        if (!mesh) return false;
+        ID3DXBuffer* vertexRemap = nullptr;
+        std::vector<DWORD> adjacencyOut(3 * faces, kStamp), faceRemap(faces, kStamp);
+        const FailedRun run = RunWithFailure(n, [&] {
+          return mesh->OptimizeInplace(flags, adjacency.data(), adjacencyOut.data(), faceRemap.data(),
+                                       &vertexRemap);
+        });
+        if (ExpectCleanFailure(run, {E_OUTOFMEMORY})) {
+          EXPECT_EQ(vertexRemap, nullptr);
+          EXPECT_EQ(adjacencyOut, std::vector<DWORD>(3 * faces, kStamp));
+          EXPECT_EQ(faceRemap, std::vector<DWORD>(faces, kStamp));
+          EXPECT_TRUE(ContentsOf(mesh) == before) << "the mesh changed";
+        }
+        mesh->Release();
+        if (vertexRemap) vertexRemap->Release();
+        return run.reached;
+      });
     }
     source->Release();
   }

@@ -1,0 +1,350 @@
+// The encoder steps with 128-bit vectors: one texel's red, green, blue (and alpha) in the lanes of
+// one vector, the texels of a block visited in diagonal waves so the processor can overlap the
+// sequential error diffusion of neighbouring rows; four texels at a time where they are independent.
+// Every lane does the operations of the portable form in its order; errors reach each texel from its
+// neighbours in the same order as there.
+#include "d3dx/pixel/dxt_steps.h"
+
+#ifdef ZENTU_DXT_SSE2
+
+#include <emmintrin.h>
+
+#include <cfloat>
+#include <limits>
+#include <utility>
+
+#include "d3dx/pixel/dxt_constants.h"
+
+namespace zentu {
+
+using namespace dxt;
+
+namespace {
+
+// Texels ordered by 2 row + column, then by row: every texel comes after the texels whose errors it
+// receives, and those arrive in the order of the texels' indices, as in the row-by-row visit.
+constexpr unsigned kWave[kBlockTexels] = {0, 1, 2, 4, 3, 5, 6, 8, 7, 9, 10, 12, 11, 13, 14, 15};
+
+__attribute__((always_inline)) inline void DiffuseVector(__m128* errors, unsigned i, __m128 e) {
+  const unsigned column = i & 3, row = i >> 2;
+  if (column < 3) errors[i + 1] = _mm_add_ps(errors[i + 1], _mm_mul_ps(e, _mm_set1_ps(7.0f / 16.0f)));
+  if (row < 3) {
+    if (column > 0) errors[i + 3] = _mm_add_ps(errors[i + 3], _mm_mul_ps(e, _mm_set1_ps(3.0f / 16.0f)));
+    errors[i + 4] = _mm_add_ps(errors[i + 4], _mm_mul_ps(e, _mm_set1_ps(5.0f / 16.0f)));
+    if (column < 3) errors[i + 5] = _mm_add_ps(errors[i + 5], _mm_mul_ps(e, _mm_set1_ps(1.0f / 16.0f)));
+  }
+}
+
+// float(Level(v, scale)) per lane: v * scale + 0.5 truncated as TruncToInt does (NaN to 0, beyond
+// the 32-bit range to its ends), then converted back in the current rounding mode.
+inline __m128 LevelsOf(__m128 v, __m128 scale) {
+  const __m128 s = _mm_add_ps(_mm_mul_ps(v, scale), _mm_set1_ps(0.5f));
+  __m128i k = _mm_cvttps_epi32(s);  // INT32_MIN for NaN and beyond the range
+  k = _mm_xor_si128(k, _mm_castps_si128(_mm_cmpge_ps(s, _mm_set1_ps(2147483648.0f))));
+  k = _mm_and_si128(k, _mm_castps_si128(_mm_cmpord_ps(s, s)));
+  return _mm_cvtepi32_ps(k);
+}
+
+// The colour index choice, one texel at a time.
+class ColorChooser {
+ public:
+  explicit ColorChooser(const ColorLine& line) : line_(line) {
+    p0_ = _mm_setr_ps(line.p0.r, line.p0.g, line.p0.b, 0.0f);
+    dir_ = _mm_setr_ps(line.dir.r, line.dir.g, line.dir.b, 0.0f);
+    __m128 entry[4];
+    for (unsigned k = 0; k < 4; ++k) {
+      const WeightedColor& c = line.byPosition[k <= line.last ? k : 2];
+      entry[k] = _mm_setr_ps(c.r, c.g, c.b, 0.0f);
+    }
+    // The entry at position n is entry 0 with the changes from each position to the next applied
+    // where n reaches it: bit patterns, so the entry comes out exactly.
+    first_ = entry[0];
+    change1_ = _mm_xor_ps(entry[0], entry[1]);
+    change2_ = _mm_xor_ps(entry[1], entry[2]);
+    change3_ = _mm_xor_ps(entry[2], entry[3]);
+    codeOfMask_[0] = line.code[0];
+    codeOfMask_[1] = line.code[1];
+    codeOfMask_[3] = line.code[2];
+    codeOfMask_[7] = line.code[line.last == 3.0f ? 3 : 2];
+    for (__m128& e : errors_) e = _mm_setzero_ps();
+  }
+
+  __attribute__((always_inline)) void Texel(const FloatPixel* in, unsigned i, StepTrace* trace) {
+    if (trace) _mm_storeu_ps(trace->error[i], errors_[i]), trace->t[i] = 0.0f;
+    if (line_.threeColors && in[i].a < 0.5f) {
+      indices |= 3u << (2 * i);
+      return;
+    }
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 weights = _mm_setr_ps(kWeights.r, kWeights.g, kWeights.b, 0.0f);
+    const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_and_ps(_mm_loadu_ps(&in[i].r), keep), weights), errors_[i]);
+    const __m128 d = _mm_mul_ps(_mm_sub_ps(p, p0_), dir_);
+    __m128 t = _mm_add_ps(_mm_shuffle_ps(d, d, 0x00), _mm_shuffle_ps(d, d, 0xAA));
+    t = _mm_add_ps(t, _mm_shuffle_ps(d, d, 0x55));
+    if (trace) trace->t[i] = _mm_cvtss_f32(t);
+    // Position n is reached when t + 0.5 >= n (below the last position, the level of t; from it
+    // on, the last position; NaN reaches none).
+    const __m128 s = _mm_add_ps(t, _mm_set1_ps(0.5f));
+    const __m128 reached = _mm_cmpge_ps(s, _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f));
+    const __m128 at1 = _mm_shuffle_ps(reached, reached, 0x00), at2 = _mm_shuffle_ps(reached, reached, 0x55);
+    const __m128 at3 = _mm_shuffle_ps(reached, reached, 0xAA);
+    const __m128 chosen = _mm_xor_ps(_mm_xor_ps(first_, _mm_and_ps(at1, change1_)),
+                                     _mm_xor_ps(_mm_and_ps(at2, change2_), _mm_and_ps(at3, change3_)));
+    indices |= codeOfMask_[_mm_movemask_ps(reached) & 7] << (2 * i);
+    DiffuseVector(errors_, i, _mm_sub_ps(p, chosen));
+  }
+
+  uint32_t indices = 0;
+
+ private:
+  const ColorLine& line_;
+  __m128 p0_, dir_, first_, change1_, change2_, change3_;
+  uint32_t codeOfMask_[8] = {};
+  __m128 errors_[kBlockTexels];
+};
+
+// The alpha code choice, one texel at a time. Every lane carries the same texel's values, so the
+// thresholds and values are compared and picked lane by lane without moving between lanes.
+class AlphaChooser {
+ public:
+  explicit AlphaChooser(const AlphaLine& line) : line_(line) {
+    float byPosition[8];
+    for (unsigned k = 0; k < 8; ++k) byPosition[k] = line.table[line.code[k <= line.last ? k : 0]];
+    if (line.six) byPosition[6] = byPosition[7] = byPosition[5];
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    reachHigh_ = line.six ? _mm_setr_ps(5.0f, none, none, none) : _mm_setr_ps(5.0f, 6.0f, 7.0f, none);
+    // Bit changes from each position to the next; the value at a position is the first value with
+    // the changes of the positions reached applied.
+    changeLow_ = _mm_xor_ps(_mm_loadu_ps(byPosition), _mm_loadu_ps(byPosition + 1));
+    changeHigh_ = _mm_xor_ps(_mm_setr_ps(byPosition[4], byPosition[5], byPosition[6], 0.0f),
+                             _mm_setr_ps(byPosition[5], byPosition[6], byPosition[7], 0.0f));
+    first_ = _mm_set1_ps(byPosition[0]);
+    origin_ = _mm_set1_ps(line.table[0]), scale_ = _mm_set1_ps(line.scale);
+    last_ = _mm_set1_ps(line.last), low_ = _mm_set1_ps(line.low), high_ = _mm_set1_ps(line.high);
+    six_ = _mm_castsi128_ps(_mm_set1_epi32(line.six ? -1 : 0));
+    flat_ = _mm_castsi128_ps(_mm_set1_epi32(line.six && line.scale == 0.0f ? -1 : 0));
+    for (__m128& e : errors_) e = _mm_setzero_ps();
+  }
+
+  __attribute__((always_inline)) void Texel(const FloatPixel* in, unsigned i, StepTrace* trace) {
+    static constexpr uint8_t kReached[16] = {0, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4};
+    const __m128 a = _mm_add_ps(_mm_set1_ps(in[i].a), errors_[i]);
+    const __m128 t = _mm_mul_ps(_mm_sub_ps(a, origin_), scale_);
+    if (trace) {
+      for (unsigned c = 0; c < 3; ++c) trace->error[i][c] = 0.0f;
+      trace->error[i][3] = _mm_cvtss_f32(errors_[i]);
+      trace->t[i] = _mm_cvtss_f32(t);
+    }
+    const __m128 s = _mm_add_ps(t, _mm_set1_ps(0.5f));
+    const __m128 reachedLow = _mm_cmpge_ps(s, _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f));
+    const __m128 reachedHigh = _mm_cmpge_ps(s, reachHigh_);
+    __m128 change = _mm_xor_ps(_mm_and_ps(reachedLow, changeLow_), _mm_and_ps(reachedHigh, changeHigh_));
+    change = _mm_xor_ps(change, _mm_shuffle_ps(change, change, 0x4E));
+    change = _mm_xor_ps(change, _mm_shuffle_ps(change, change, 0xB1));
+    // The codes of their own for 0 and 1 in six-value mode, as the portable form's tests.
+    const __m128 toOne =
+        _mm_and_ps(_mm_and_ps(six_, _mm_or_ps(flat_, _mm_cmpge_ps(t, last_))), _mm_cmpge_ps(a, high_));
+    const __m128 toZero =
+        _mm_andnot_ps(toOne, _mm_and_ps(_mm_and_ps(six_, _mm_or_ps(flat_, _mm_cmple_ps(t, _mm_setzero_ps()))),
+                                        _mm_cmple_ps(a, low_)));
+    const __m128 value = _mm_or_ps(_mm_andnot_ps(_mm_or_ps(toOne, toZero), _mm_xor_ps(first_, change)),
+                                   _mm_and_ps(toOne, _mm_set1_ps(1.0f)));
+    DiffuseVector(errors_, i, _mm_sub_ps(a, value));
+    const unsigned position = kReached[_mm_movemask_ps(reachedLow)] + kReached[_mm_movemask_ps(reachedHigh)];
+    const unsigned special = _mm_movemask_ps(toOne) & 1 ? 7 : (_mm_movemask_ps(toZero) & 1 ? 6 : 0);
+    codes |= static_cast<uint64_t>(special ? special : line_.code[position]) << (3 * i);
+  }
+
+  uint64_t codes = 0;
+
+ private:
+  const AlphaLine& line_;
+  __m128 reachHigh_, changeLow_, changeHigh_, first_, origin_, scale_, last_, low_, high_, six_, flat_;
+  __m128 errors_[kBlockTexels];
+};
+
+// Visits the texels in waves, each texel taken by every chooser before the next texel.
+template <class... Choosers>
+__attribute__((always_inline)) inline void VisitTexels(const FloatPixel* in, StepTrace* trace,
+                                                       Choosers&... choosers) {
+#pragma GCC unroll 16
+  for (unsigned w = 0; w < kBlockTexels; ++w) (choosers.Texel(in, kWave[w], trace), ...);
+}
+
+}  // namespace
+
+void DitherBlockSse2(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels, StepTrace* trace) {
+  const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, alphaLevels ? -1 : 0));
+  const __m128 scale = _mm_setr_ps(31.0f, 63.0f, 31.0f, 255.0f);
+  const __m128 inverse = _mm_setr_ps(kOne31st, kOne63rd, kOne31st, kOne255th);
+  __m128 errors[kBlockTexels];
+  for (__m128& e : errors) e = _mm_setzero_ps();
+  alignas(16) float levels[kBlockTexels][4];
+#pragma GCC unroll 16
+  for (unsigned w = 0; w < kBlockTexels; ++w) {
+    const unsigned i = kWave[w];
+    if (trace) _mm_storeu_ps(trace->error[i], errors[i]), trace->t[i] = 0.0f;
+    const __m128 v = _mm_add_ps(_mm_and_ps(_mm_loadu_ps(&in[i].r), keep), errors[i]);
+    const __m128 q = _mm_mul_ps(LevelsOf(v, scale), inverse);
+    DiffuseVector(errors, i, _mm_sub_ps(v, q));
+    _mm_store_ps(levels[i], q);
+  }
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    quantized[i] = WeightedColor{levels[i][0], levels[i][1], levels[i][2]} * kWeights;
+    if (alphaLevels) alphaLevels[i] = levels[i][3];
+  }
+}
+
+namespace {
+
+inline __m128 Load3(const WeightedColor& c) {
+  return _mm_setr_ps(c.r, c.g, c.b, 0.0f);
+}
+
+inline WeightedColor Store3(__m128 v) {
+  alignas(16) float f[4];
+  _mm_store_ps(f, v);
+  return {f[0], f[1], f[2]};
+}
+
+// ((r * r + g * g) + b * b) of the first three lanes.
+inline float Dot3(__m128 d) {
+  const __m128 p = _mm_mul_ps(d, d);
+  return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p, _mm_shuffle_ps(p, p, 0x55)), _mm_shuffle_ps(p, p, 0xAA)));
+}
+
+}  // namespace
+
+void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, WeightedColor* e0Out,
+                           WeightedColor* e1Out) {
+  const PositionWeights& pw = count == 4 ? kFourColors : kThreeColors;
+  __m128 c[kBlockTexels];
+  __m128 lo = Load3(kWeights), hi = _mm_setzero_ps();
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    c[i] = Load3(colors[i]);
+    // A lane keeps its value unless the colour's is below (above): as the comparisons of the
+    // portable form, whatever the zeros' signs and NaNs.
+    lo = _mm_min_ps(c[i], lo);
+    hi = _mm_max_ps(c[i], hi);
+  }
+  WeightedColor loC = Store3(lo), hiC = Store3(hi);
+  *e0Out = loC, *e1Out = hiC;
+  const __m128 span = _mm_sub_ps(hi, lo);
+  const float length = Dot3(span);
+  if (length < FLT_MIN) return;
+
+  const __m128 middle = _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
+  const __m128 dir = _mm_div_ps(span, _mm_set1_ps(length));
+  // Lanes k = 0..3 of the sums: u + v + w, u + v - w, u - v + w, u - v - w, as u plus or minus v,
+  // then plus or minus w (a subtraction is the addition of the negated value).
+  const __m128 signV = _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN));
+  const __m128 signW = _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN));
+  __m128 sums = _mm_setzero_ps();
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    const __m128 uvw = _mm_mul_ps(_mm_sub_ps(c[i], middle), dir);
+    const __m128 u = _mm_shuffle_ps(uvw, uvw, 0x00);
+    const __m128 v = _mm_xor_ps(_mm_shuffle_ps(uvw, uvw, 0x55), signV);
+    const __m128 w = _mm_xor_ps(_mm_shuffle_ps(uvw, uvw, 0xAA), signW);
+    const __m128 sk = _mm_add_ps(_mm_add_ps(u, v), w);
+    sums = _mm_add_ps(sums, _mm_mul_ps(sk, sk));
+  }
+  alignas(16) float sum[4];
+  _mm_store_ps(sum, sums);
+  unsigned best = 0;
+  for (unsigned k = 1; k < 4; ++k)
+    if (sum[k] > sum[best]) best = k;
+  if (best & 2) std::swap(loC.g, hiC.g);
+  if (best & 1) std::swap(loC.b, hiC.b);
+  *e0Out = loC, *e1Out = hiC;
+  if (length < kShortLength) return;
+
+  __m128 e0 = Load3(loC), e1 = Load3(hiC);
+  const float last = static_cast<float>(count - 1);
+  // Per position: the weights over 8 that the gradient sums take, and in the fourth lane the
+  // squared weights over 8 that the curvature sums take (a difference of 1 there multiplies them
+  // exactly), so each texel adds to both sums of an endpoint in one vector.
+  __m128 scale0[4], scale1[4];
+  for (unsigned k = 0; k < count; ++k) {
+    const float w0 = pw.w0[k] / 8.0f, w1 = pw.w1[k] / 8.0f;
+    scale0[k] = _mm_setr_ps(w0, w0, w0, pw.w0[k] * pw.w0[k] / 8.0f);
+    scale1[k] = _mm_setr_ps(w1, w1, w1, pw.w1[k] * pw.w1[k] / 8.0f);
+  }
+  Channels channels;
+  for (unsigned i = 0; i < kBlockTexels; ++i)
+    channels.r[i] = colors[i].r, channels.g[i] = colors[i].g, channels.b[i] = colors[i].b;
+  const __m128 one3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+  const __m128 keep3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  for (int round = 0; round < 8; ++round) {
+    __m128 palette[4];
+    for (unsigned k = 0; k < count; ++k)
+      palette[k] = _mm_or_ps(
+          _mm_and_ps(_mm_add_ps(_mm_mul_ps(e0, _mm_set1_ps(pw.w0[k])), _mm_mul_ps(e1, _mm_set1_ps(pw.w1[k]))),
+                     keep3),
+          one3);
+    const __m128 d = _mm_sub_ps(e1, e0);
+    const float dd = Dot3(d);
+    if (dd < kShortLength) break;
+    const __m128 step = _mm_div_ps(_mm_mul_ps(d, _mm_set1_ps(last)), _mm_set1_ps(dd));
+    int32_t positions[kBlockTexels];
+    NearestPositionsSse2(channels, Store3(e0), Store3(step), last, static_cast<int32_t>(count - 1),
+                         positions);
+    __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps();
+    for (unsigned i = 0; i < kBlockTexels; ++i) {
+      const int32_t k = positions[i];
+      const __m128 diff = _mm_sub_ps(palette[k], c[i]);
+      sum0 = _mm_add_ps(sum0, _mm_mul_ps(diff, scale0[k]));
+      sum1 = _mm_add_ps(sum1, _mm_mul_ps(diff, scale1[k]));
+    }
+    const __m128 a0 = _mm_shuffle_ps(sum0, sum0, 0xFF), a1 = _mm_shuffle_ps(sum1, sum1, 0xFF);
+    if (_mm_comigt_ss(a0, _mm_setzero_ps())) e0 = _mm_sub_ps(e0, _mm_and_ps(_mm_div_ps(sum0, a0), keep3));
+    if (_mm_comigt_ss(a1, _mm_setzero_ps())) e1 = _mm_sub_ps(e1, _mm_and_ps(_mm_div_ps(sum1, a1), keep3));
+    const __m128 settled0 = _mm_cmplt_ps(_mm_mul_ps(sum0, sum0), _mm_set1_ps(kSettled));
+    const __m128 settled1 = _mm_cmplt_ps(_mm_mul_ps(sum1, sum1), _mm_set1_ps(kSettled));
+    if ((_mm_movemask_ps(_mm_and_ps(settled0, settled1)) & 7) == 7) break;
+  }
+  *e0Out = Store3(e0), *e1Out = Store3(e1);
+}
+
+uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace* trace) {
+  ColorChooser color(line);
+  VisitTexels(in, trace, color);
+  return color.indices;
+}
+
+uint64_t AlphaIndicesSse2(const FloatPixel* in, const AlphaLine& line, StepTrace* trace) {
+  AlphaChooser alpha(line);
+  VisitTexels(in, trace, alpha);
+  return alpha.codes;
+}
+
+void BlockIndicesSse2(const FloatPixel* in, const ColorLine& colorLine, const AlphaLine& alphaLine,
+                      uint32_t* colorIndices, uint64_t* alphaCodes) {
+  ColorChooser color(colorLine);
+  AlphaChooser alpha(alphaLine);
+  VisitTexels(in, nullptr, color, alpha);
+  *colorIndices = color.indices, *alphaCodes = alpha.codes;
+}
+
+void NearestPositionsSse2(const Channels& c, const WeightedColor& e0, const WeightedColor& step, float last,
+                          int32_t top, int32_t* out) {
+  const __m128 e0r = _mm_set1_ps(e0.r), e0g = _mm_set1_ps(e0.g), e0b = _mm_set1_ps(e0.b);
+  const __m128 sr = _mm_set1_ps(step.r), sg = _mm_set1_ps(step.g), sb = _mm_set1_ps(step.b);
+  const __m128 lastV = _mm_set1_ps(last), half = _mm_set1_ps(0.5f);
+  const __m128i topV = _mm_set1_epi32(top), zero = _mm_setzero_si128();
+  for (unsigned i = 0; i < kBlockTexels; i += 4) {
+    __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.g + i), e0g), sg);
+    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.r + i), e0r), sr));
+    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.b + i), e0b), sb));
+    // Conversions of NaN or values beyond the 32-bit range give INT32_MIN, which the floor at 0
+    // turns into 0, as the scalar level does.
+    __m128i k = _mm_cvttps_epi32(_mm_add_ps(t, half));
+    const __m128i atTop = _mm_castps_si128(_mm_cmpge_ps(t, lastV));
+    k = _mm_or_si128(_mm_and_si128(atTop, topV), _mm_andnot_si128(atTop, k));
+    k = _mm_andnot_si128(_mm_cmplt_epi32(k, zero), k);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), k);
+  }
+}
+
+}  // namespace zentu
+
+#endif
