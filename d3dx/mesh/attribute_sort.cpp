@@ -8,19 +8,35 @@
 namespace zentu {
 namespace {
 
+// Whether a face is used: every corner names a vertex. Most meshes use every face, which one scan
+// tells, so the many passes below need not look at the corners again.
 template <class Index>
-bool Used(const Index* indices, DWORD face, DWORD numVertices) {
-  const Index* c = indices + 3 * size_t(face);
-  return c[0] < numVertices && c[1] < numVertices && c[2] < numVertices;
-}
+class UsedFaces {
+ public:
+  UsedFaces(const Index* indices, DWORD numFaces, DWORD numVertices) : indices_(indices), n_(numVertices) {
+    DWORD f = 0;
+    while (f < numFaces && Check(f)) ++f;
+    all_ = f == numFaces;
+  }
+  bool operator()(DWORD face) const { return all_ || Check(face); }
+
+ private:
+  bool Check(DWORD face) const {
+    const Index* c = indices_ + 3 * size_t(face);
+    return c[0] < n_ && c[1] < n_ && c[2] < n_;
+  }
+  const Index* indices_;
+  DWORD n_;
+  bool all_ = false;
+};
 
 // Visits the corners of the used faces in face order with their slots after the split.
 template <class Index, class Visit>
-void ForEachCorner(const Index* indices, DWORD numFaces, DWORD numVertices, const SortPlan& plan,
+void ForEachCorner(const Index* indices, DWORD numFaces, const UsedFaces<Index>& used, const SortPlan& plan,
                    Visit visit) {
   size_t next = 0;
   for (DWORD f = 0; f < numFaces; ++f) {
-    if (!Used(indices, f, numVertices)) continue;
+    if (!used(f)) continue;
     for (DWORD k = 0; k < 3; ++k) {
       size_t corner = 3 * size_t(f) + k;
       DWORD slot = indices[corner];
@@ -72,19 +88,23 @@ class CopyTable {
 // hold more than one id, `slotId` receives the id of every slot (kNone for an unused vertex): the id
 // of the first kept face to use it.
 template <class Index>
-bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, SortPlan& plan,
-           std::vector<DWORD>& slotId) {
+bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>& used, bool ignoreVerts,
+           SortPlan& plan, std::vector<DWORD>& slotId) {
   const DWORD n = plan.numVertices;
   DWORD f0 = 0;
-  while (f0 < plan.numFaces && !Used(indices, f0, n)) ++f0;
+  while (f0 < plan.numFaces && !used(f0)) ++f0;
   if (f0 == plan.numFaces || std::all_of(attributes + f0, attributes + plan.numFaces,
                                          [&](DWORD id) { return id == attributes[f0]; }))
     return true;  // one id: nothing to split
-  // Owners first, which counts the corners that need a copy, so the overrides are sized once.
-  std::vector<DWORD> owner(n, kNone);
+  // Owners first, which counts the corners that need a copy, so the overrides are sized once, and
+  // notes where they are while they are few (a vertex on a seam between ids), so that only those
+  // corners are visited again.
+  std::vector<DWORD> owner(n, kNone), noted;
+  const size_t noteLimit = plan.numFaces / 16 + 16;
+  noted.reserve(noteLimit);
   size_t foreign = 0;
   for (DWORD f = f0; f < plan.numFaces; ++f) {
-    if (!Used(indices, f, n)) continue;
+    if (!used(f)) continue;
     DWORD id = attributes[f];
     for (DWORD k = 0; k < 3; ++k) {
       DWORD v = indices[3 * size_t(f) + k];
@@ -94,27 +114,35 @@ bool Split(const Index* indices, const DWORD* attributes, bool ignoreVerts, Sort
         plan.unplacedVertex = v;
         return false;
       }
-      ++foreign;
+      if (++foreign <= noteLimit) noted.push_back(DWORD(3 * f + k));
     }
   }
   if (foreign == 0) {
     slotId.swap(owner);
     return true;
   }
-  plan.overrides.reserve(foreign);
+  plan.overrides.resize(foreign);
   CopyTable copies(n);
-  for (DWORD f = f0; f < plan.numFaces; ++f) {
-    if (!Used(indices, f, n)) continue;
-    DWORD id = attributes[f];
-    for (DWORD k = 0; k < 3; ++k) {
-      DWORD v = indices[3 * size_t(f) + k];
-      if (owner[v] == id) continue;
-      bool made = false;
-      DWORD slot = copies.Find(v, id, made);
-      if (made) plan.copyOf.push_back(v);
-      plan.overrides.emplace_back(DWORD(3 * f + k), slot);
+  size_t at = 0;
+  auto copyFor = [&](DWORD corner, DWORD v, DWORD id) {
+    bool made = false;
+    DWORD slot = copies.Find(v, id, made);
+    if (made) plan.copyOf.push_back(v);
+    plan.overrides[at++] = {corner, slot};
+  };
+  if (foreign <= noteLimit) {
+    for (DWORD corner : noted) copyFor(corner, indices[corner], attributes[corner / 3]);
+  } else {
+    for (DWORD f = f0; f < plan.numFaces; ++f) {
+      if (!used(f)) continue;
+      DWORD id = attributes[f];
+      for (DWORD k = 0; k < 3; ++k) {
+        DWORD v = indices[3 * size_t(f) + k];
+        if (owner[v] != id) copyFor(DWORD(3 * f + k), v, id);
+      }
     }
   }
+  std::vector<DWORD>().swap(noted);
   owner.resize(n + plan.copyOf.size());
   for (size_t c = 0; c < plan.copyOf.size(); ++c) owner[n + c] = copies.IdOf(DWORD(c));
   slotId.swap(owner);
@@ -143,8 +171,9 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
                  SortPlan& plan) {
   plan.numFaces = numFaces;
   plan.numVertices = numVertices;
+  const UsedFaces<Index> used(indices, numFaces, numVertices);
   std::vector<DWORD> slotId;
-  if (attrSort && !Split(indices, attributes, ignoreVerts, plan, slotId)) return D3DXERR_CANNOTATTRSORT;
+  if (attrSort && !Split(indices, attributes, used, ignoreVerts, plan, slotId)) return D3DXERR_CANNOTATTRSORT;
   plan.slots = numVertices + DWORD(plan.copyOf.size());
 
   // Subsets (one when not sorting) and the subset of each vertex: the first kept face to use it.
@@ -170,9 +199,16 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
       std::sort(keptIds.begin(), keptIds.end());
       keptIds.erase(std::unique(keptIds.begin(), keptIds.end()), keptIds.end());
     };
+    // An id already listed is mostly caught by a small table of the latest id per low bits; each
+    // slot starts with an id that cannot map to it.
+    DWORD recent[64];
+    for (DWORD i = 0; i < 64; ++i) recent[i] = i + 1;
     size_t limit = 64;
     for (DWORD f = 0; f < numFaces; ++f) {
-      if (!Used(indices, f, numVertices) || (!keptIds.empty() && keptIds.back() == attributes[f])) continue;
+      if (!used(f)) continue;
+      DWORD& last = recent[attributes[f] & 63];
+      if (last == attributes[f]) continue;
+      last = attributes[f];
       keptIds.push_back(attributes[f]);
       if (keptIds.size() >= limit) boilDown(), limit = 2 * keptIds.size() + 64;
     }
@@ -191,7 +227,7 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   size_t numSubsets = ids.size();
   std::vector<DWORD> faceCount(numSubsets, 0), vertexCount(numSubsets, 0);
   for (DWORD f = 0; f < numFaces; ++f)
-    if (Used(indices, f, numVertices)) ++faceCount[subsetOf(f)];
+    if (used(f)) ++faceCount[subsetOf(f)];
   std::vector<DWORD> vertexSubset;
   if (!slotId.empty()) {
     // The split knows each slot's id already.
@@ -200,7 +236,7 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
       if (s != kNone) s = subsetOfIdValue(s), ++vertexCount[s];
   } else {
     vertexSubset.assign(plan.slots, kNone);
-    ForEachCorner(indices, numFaces, numVertices, plan, [&](DWORD f, DWORD slot) {
+    ForEachCorner(indices, numFaces, used, plan, [&](DWORD f, DWORD slot) {
       if (vertexSubset[slot] != kNone) return;
       vertexSubset[slot] = subsetOf(f);
       ++vertexCount[vertexSubset[slot]];
@@ -237,8 +273,7 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   plan.faceNew.resize(numFaces);
   std::vector<DWORD> cursor(faceStart);
   DWORD dropped = faces;
-  for (DWORD f = 0; f < numFaces; ++f)
-    plan.faceNew[f] = Used(indices, f, numVertices) ? cursor[subsetOf(f)]++ : dropped++;
+  for (DWORD f = 0; f < numFaces; ++f) plan.faceNew[f] = used(f) ? cursor[subsetOf(f)]++ : dropped++;
 
   // Vertices: identity when they may not move, as long as each lies in its subset's range.
   if (ignoreVerts) {

@@ -32,13 +32,13 @@ void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
 }
 
 void FaceGraph::DropStale(DWORD c) {
-  std::vector<DWORD>& s = stack_[c];
+  UnsetVector<DWORD>& s = stack_[c];
   s.erase(std::remove_if(s.begin(), s.end(), [&](DWORD f) { return !Current(f, c); }), s.end());
 }
 
 DWORD FaceGraph::PickStart() {
   for (DWORD c = 0; c < 4; ++c) {
-    std::vector<DWORD>& s = stack_[c];
+    UnsetVector<DWORD>& s = stack_[c];
     // A face never comes back to a count it left, so a stale entry can go for good.
     while (!s.empty() && !Current(s.back(), c)) s.pop_back();
     if (!s.empty()) return s.back();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,6 +17,29 @@
 
 namespace zentu {
 
+// An allocator that leaves the elements of a resize unset, for arrays written whole before they
+// are read: no pass of zeros over memory that is about to be filled anyway.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <class T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
+
 // How the faces and vertices of a mesh move in the first pass (split, compaction, attribute sort).
 // Face and vertex maps are whole permutations: dropped faces and vertices go after the kept ones,
 // in their old order, so the moves can be applied in place.
@@ -26,9 +51,9 @@ struct SortPlan {
   DWORD keptVertices = 0;
   std::vector<DWORD> copyOf;                       // slot - numVertices -> the vertex it copies
   std::vector<std::pair<DWORD, DWORD>> overrides;  // corner (3 face + k) -> copy slot, ascending
-  std::vector<DWORD> faceNew;                      // source face -> new face
+  UnsetVector<DWORD> faceNew;                      // source face -> new face
   bool vertexOrderWanted = true;                   // set false beforehand: vertexNew is not made
-  std::vector<DWORD> vertexNew;                    // slot -> new slot; empty: the identity
+  UnsetVector<DWORD> vertexNew;                    // slot -> new slot; empty: the identity
   bool sorted = false;                             // `table` is the new attribute table
   std::vector<D3DXATTRIBUTERANGE> table;
   DWORD unplacedVertex = kNone;  // the vertex outside its subset's range (D3DXERR_CANNOTATTRSORT)
@@ -105,15 +130,15 @@ class FaceGraph {
   // A full stack drops its stale entries before it grows, so its size stays near its live faces.
   void Push(DWORD face) {
     DWORD c = count_[face];
-    std::vector<DWORD>& s = stack_[c];
+    UnsetVector<DWORD>& s = stack_[c];
     if (s.size() == s.capacity() && s.size() >= 2 * size_t(live_[c]) + 64) DropStale(c);
     s.push_back(face);
     ++live_[c];
   }
   [[gnu::noinline, gnu::cold]] void DropStale(DWORD c);
   const DWORD* local_ = nullptr;
-  std::vector<uint8_t> count_;
-  std::vector<DWORD> stack_[4];  // faces in order of arrival at each count, stale entries included
+  UnsetVector<uint8_t> count_;
+  UnsetVector<DWORD> stack_[4];  // faces in order of arrival at each count, stale entries included
   DWORD live_[4] = {};           // faces now holding each count
 };
 

@@ -44,6 +44,47 @@ void PermuteVertices(BYTE* data, UINT size, DWORD count, const DWORD* newPos, st
   }
 }
 
+// Vertex i of `data` from vertex from[i] of `source` (zeros for kNone); the sizes of the common
+// formats are copied with a length known here, not through a call per vertex.
+template <UINT kSize>
+void GatherFixed(BYTE* data, const BYTE* source, UINT size, const DWORD* from, DWORD count) {
+  const UINT n = kSize ? kSize : size;
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE* to = data + size_t(i) * n;
+    if (from[i] == kNone)
+      std::memset(to, 0, n);
+    else
+      std::memcpy(to, source + size_t(from[i]) * n, n);
+  }
+}
+
+void GatherVertices(BYTE* data, const BYTE* source, UINT size, const DWORD* from, DWORD count) {
+  switch (size) {
+    case 12:
+      return GatherFixed<12>(data, source, size, from, count);
+    case 16:
+      return GatherFixed<16>(data, source, size, from, count);
+    case 20:
+      return GatherFixed<20>(data, source, size, from, count);
+    case 24:
+      return GatherFixed<24>(data, source, size, from, count);
+    case 28:
+      return GatherFixed<28>(data, source, size, from, count);
+    case 32:
+      return GatherFixed<32>(data, source, size, from, count);
+    case 36:
+      return GatherFixed<36>(data, source, size, from, count);
+    case 40:
+      return GatherFixed<40>(data, source, size, from, count);
+    case 44:
+      return GatherFixed<44>(data, source, size, from, count);
+    case 48:
+      return GatherFixed<48>(data, source, size, from, count);
+    default:
+      return GatherFixed<0>(data, source, size, from, count);
+  }
+}
+
 template <class Index>
 struct FaceValue {
   Index corner[3];
@@ -84,9 +125,9 @@ class Pipeline {
   const DWORD numFaces_, numVertices_;
   DWORD flags_ = 0;
   SortPlan plan_;
-  std::vector<DWORD> faceOld_;    // current (or planned) face -> source face
-  std::vector<DWORD> vertexNew_;  // slot -> current slot
-  std::vector<DWORD> vertexOld_;  // current slot -> source vertex (kNone past the kept ones)
+  UnsetVector<DWORD> faceOld_;    // current (or planned) face -> source face
+  UnsetVector<DWORD> vertexNew_;  // slot -> current slot
+  UnsetVector<DWORD> vertexOld_;  // current slot -> source vertex (kNone past the kept ones)
   bool moved_ = false;            // faces have left their source places
   std::vector<bool> done_;
   std::vector<BYTE> carry_;  // two vertices, for the in-place vertex permutation
@@ -234,7 +275,7 @@ void Pipeline<Index>::Apply() {
       for (int k = 0; k < 3; ++k) c[k] = Index(vertexNew_[c[k]]);
     }
     // vertexOld_ says it all from here on (a rollback included); the room goes to the face move.
-    std::vector<DWORD>().swap(vertexNew_);
+    UnsetVector<DWORD>().swap(vertexNew_);
     std::vector<DWORD>().swap(plan_.copyOf);
     PermuteFaces(plan_.faceNew.data());
     moved_ = true;
@@ -272,10 +313,10 @@ HRESULT Pipeline<Index>::Reorder() {
   return D3D_OK;
 }
 
-// Every face to its reordered place, gathered from a copy (or, short of memory, along the cycles
-// of the permutation); with `firstUse` (slot -> new slot, kNone throughout) the kept faces' vertices
-// are numbered as the faces first use them and the unused slots follow in their order. Allocates
-// nothing that may throw.
+// Every face to its reordered place, its indices gathered from a copy (or, short of memory, along
+// the cycles of the permutation) and its attribute id from its range of the new table; with
+// `firstUse` (slot -> new slot, kNone throughout) the kept faces' vertices are numbered as the faces
+// first use them and the unused slots follow in their order. Allocates nothing that may throw.
 template <class Index>
 void Pipeline<Index>::MoveReordered(std::vector<DWORD>& firstUse) {
   const bool renumber = !firstUse.empty();
@@ -291,22 +332,25 @@ void Pipeline<Index>::MoveReordered(std::vector<DWORD>& firstUse) {
   const DWORD kept = plan_.keptFaces;
   Index* idx = indices_;
   DWORD* attr = m_.attributeBuffer.data();
-  std::unique_ptr<FaceValue<Index>[]> copy(new (std::nothrow) FaceValue<Index>[numFaces_]);
-  if (copy) {
-    for (DWORD f = 0; f < numFaces_; ++f) {
-      const Index* c = idx + 3 * size_t(f);
-      copy[f] = FaceValue<Index>{{c[0], c[1], c[2]}, attr[f]};
-    }
+  std::unique_ptr<Index[]> copy(new (std::nothrow) Index[size_t(numFaces_) * 3]);
+  std::unique_ptr<DWORD[]> droppedIds(new (std::nothrow) DWORD[numFaces_ - kept]);
+  if (copy && droppedIds) {
+    std::memcpy(copy.get(), idx, size_t(numFaces_) * 3 * sizeof(Index));
+    for (DWORD p = kept; p < numFaces_; ++p) droppedIds[p - kept] = attr[faceOld_[p]];
+    for (const D3DXATTRIBUTERANGE& r : m_.attributeTable)
+      std::fill(attr + r.FaceStart, attr + r.FaceStart + r.FaceCount, r.AttribId);
     for (DWORD p = 0; p < numFaces_; ++p) {
-      const FaceValue<Index>& v = copy[faceOld_[p]];
+      const Index* from = copy.get() + 3 * size_t(faceOld_[p]);
       Index* c = idx + 3 * size_t(p);
-      if (renumber && p < kept)
-        for (int k = 0; k < 3; ++k) c[k] = numbered(v.corner[k]);
-      else
-        c[0] = v.corner[0], c[1] = v.corner[1], c[2] = v.corner[2];
-      attr[p] = v.attribute;
+      if (renumber && p < kept) {
+        c[0] = numbered(from[0]), c[1] = numbered(from[1]), c[2] = numbered(from[2]);
+      } else {
+        c[0] = from[0], c[1] = from[1], c[2] = from[2];
+      }
+      if (p >= kept) attr[p] = droppedIds[p - kept];
     }
   } else {
+    copy.reset(), droppedIds.reset();
     PermuteFaces(plan_.faceNew.data());
     if (renumber)
       for (size_t i = 0; i < size_t(kept) * 3; ++i) idx[i] = numbered(idx[i]);
@@ -375,15 +419,16 @@ HRESULT Pipeline<Index>::WriteVertices() {
     if (sourceBuffer) sourceBuffer->Unlock();
     return hr;
   }
-  for (DWORD i = 0; i < plan_.slots; ++i) {
-    BYTE* to = data + size_t(i) * size;
-    DWORD from = vertexOld_[i];
-    if (from == kNone || !source) {
-      std::memset(to, 0, size);
-    } else if (converter) {
-      converter->Convert(source + size_t(from) * sourceSize, to);
-    } else {
-      std::memcpy(to, source + size_t(from) * sourceSize, size);
+  if (source && !converter) {
+    GatherVertices(data, source, size, vertexOld_.data(), plan_.slots);
+  } else {
+    for (DWORD i = 0; i < plan_.slots; ++i) {
+      BYTE* to = data + size_t(i) * size;
+      DWORD from = vertexOld_[i];
+      if (from == kNone || !source)
+        std::memset(to, 0, size);
+      else
+        converter->Convert(source + size_t(from) * sourceSize, to);
     }
   }
   m_.UnlockVertexBuffer();
@@ -416,7 +461,7 @@ void Pipeline<Index>::Rollback() {
 template <class Index>
 void Pipeline<Index>::Outputs() {
   const DWORD kept = plan_.keptFaces;
-  const std::vector<DWORD>& faceNew = plan_.faceNew;
+  const UnsetVector<DWORD>& faceNew = plan_.faceNew;
   if (req_.faceRemap) std::copy(faceOld_.begin(), faceOld_.begin() + kept, req_.faceRemap);
   if (req_.adjacencyOut) {
     auto translate = [&](DWORD x) { return x < numFaces_ && faceNew[x] < kept ? faceNew[x] : kNone; };

@@ -14,8 +14,8 @@ DWORD Mentions(const DWORD* n, DWORD face) {
 
 // Local neighbours of the faces first .. first + count - 1 of `faceOld`, numbered from `first`. A
 // neighbour is kept only when the two faces name each other on exactly one edge each and their
-// corners agree, so the result is symmetric: each pair is decided once, by its earlier face, for
-// both faces.
+// corners agree, which reads the same from either face, so each pair is decided once, by the face
+// of the lower source number, for both.
 template <class Index>
 void LocalAdjacency(const Index* indices, const ReorderInput& in, const DWORD* faceOld, DWORD first,
                     DWORD count, DWORD* local) {
@@ -29,10 +29,9 @@ void LocalAdjacency(const Index* indices, const ReorderInput& in, const DWORD* f
     const Index* a = indices + 3 * size_t(src);
     for (DWORD k = 0; k < 3; ++k) {
       DWORD nb = mine[k];
-      if (nb >= in.sourceFaces || nb == src || (!distinct && Mentions(mine, nb) != 1)) continue;
+      if (nb >= in.sourceFaces || nb <= src || (!distinct && Mentions(mine, nb) != 1)) continue;
       DWORD g = in.faceNew[nb];
-      // Outside the subset, or an earlier face that has settled this pair already.
-      if (g < first || g - first >= count || g - first < i) continue;
+      if (g < first || g - first >= count) continue;  // outside the subset
       const DWORD* theirs = in.adjacency + 3 * size_t(nb);
       // Which of their edges name this face: exactly one must.
       DWORD named = DWORD(theirs[0] == src) | DWORD(theirs[1] == src) << 1 | DWORD(theirs[2] == src) << 2;
@@ -53,7 +52,8 @@ template <class Index>
 void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld) {
   DWORD largest = 0;
   for (const D3DXATTRIBUTERANGE& r : *in.table) largest = r.FaceCount > largest ? r.FaceCount : largest;
-  std::vector<DWORD> local(size_t(largest) * 3), subsetOld;
+  UnsetVector<DWORD> local(size_t(largest) * 3);
+  std::vector<DWORD> subsetOld;
   FaceGraph graph;
   MissClock cache;
   graph.Reserve(largest);
