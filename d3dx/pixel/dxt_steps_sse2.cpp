@@ -186,6 +186,13 @@ uint32_t ColorIndicesOf(const FloatPixel* in, const ColorLine& line, StepTrace* 
 
 }  // namespace
 
+unsigned TransparentTexelsSse2(const FloatPixel* in) {
+  unsigned transparent = 0;
+  for (unsigned i = 0; i < kBlockTexels; ++i)
+    transparent += (_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&in[i].r), _mm_set1_ps(0.5f))) >> 3) & 1;
+  return transparent;
+}
+
 void DitherBlockSse2(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels, StepTrace* trace) {
   const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, alphaLevels ? -1 : 0));
   const __m128 scale = _mm_setr_ps(31.0f, 63.0f, 31.0f, 255.0f);
@@ -286,6 +293,8 @@ void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, Weighted
   for (unsigned i = 0; i < kBlockTexels; ++i)
     channels.r[i] = colors[i].r, channels.g[i] = colors[i].g, channels.b[i] = colors[i].b;
   const __m128 one3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+  // With three colours no colour reaches a position 3.
+  const __m128 reach3 = _mm_set1_ps(count == 4 ? 3.0f : std::numeric_limits<float>::quiet_NaN());
   const __m128 keep3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
   for (int round = 0; round < 8; ++round) {
     __m128 palette[4];
@@ -298,9 +307,22 @@ void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, Weighted
     const float dd = Dot3(d);
     if (dd < kShortLength) break;
     const __m128 step = _mm_div_ps(_mm_mul_ps(d, _mm_set1_ps(last)), _mm_set1_ps(dd));
-    int32_t positions[kBlockTexels];
-    NearestPositionsSse2(channels, Store3(e0), Store3(step), last, static_cast<int32_t>(count - 1),
-                         positions);
+    // The nearest palette position of each colour, four colours at a time: the number of
+    // positions 1..count-1 that t + 0.5 reaches (the level of t, at most the last, 0 for NaN).
+    alignas(16) int32_t positions[kBlockTexels];
+    const __m128 e0r = _mm_shuffle_ps(e0, e0, 0x00), e0g = _mm_shuffle_ps(e0, e0, 0x55);
+    const __m128 e0b = _mm_shuffle_ps(e0, e0, 0xAA), sr = _mm_shuffle_ps(step, step, 0x00);
+    const __m128 sg = _mm_shuffle_ps(step, step, 0x55), sb = _mm_shuffle_ps(step, step, 0xAA);
+    for (unsigned i = 0; i < kBlockTexels; i += 4) {
+      __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.g + i), e0g), sg);
+      t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.r + i), e0r), sr));
+      t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.b + i), e0b), sb));
+      const __m128 s = _mm_add_ps(t, _mm_set1_ps(0.5f));
+      __m128i k = _mm_add_epi32(_mm_castps_si128(_mm_cmpge_ps(s, _mm_set1_ps(1.0f))),
+                                _mm_castps_si128(_mm_cmpge_ps(s, _mm_set1_ps(2.0f))));
+      k = _mm_add_epi32(k, _mm_castps_si128(_mm_cmpge_ps(s, reach3)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(positions + i), _mm_sub_epi32(_mm_setzero_si128(), k));
+    }
     __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps();
     for (unsigned i = 0; i < kBlockTexels; ++i) {
       const int32_t k = positions[i];
@@ -340,26 +362,6 @@ void BlockIndicesSse2(const FloatPixel* in, const ColorLine& colorLine, const Al
   AlphaChooser<false> alpha(alphaLine);
   VisitTexels(in, nullptr, color, alpha);
   *colorIndices = color.indices, *alphaCodes = alpha.codes;
-}
-
-void NearestPositionsSse2(const Channels& c, const WeightedColor& e0, const WeightedColor& step, float last,
-                          int32_t top, int32_t* out) {
-  const __m128 e0r = _mm_set1_ps(e0.r), e0g = _mm_set1_ps(e0.g), e0b = _mm_set1_ps(e0.b);
-  const __m128 sr = _mm_set1_ps(step.r), sg = _mm_set1_ps(step.g), sb = _mm_set1_ps(step.b);
-  const __m128 lastV = _mm_set1_ps(last), half = _mm_set1_ps(0.5f);
-  const __m128i topV = _mm_set1_epi32(top), zero = _mm_setzero_si128();
-  for (unsigned i = 0; i < kBlockTexels; i += 4) {
-    __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.g + i), e0g), sg);
-    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.r + i), e0r), sr));
-    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.b + i), e0b), sb));
-    // Conversions of NaN or values beyond the 32-bit range give INT32_MIN, which the floor at 0
-    // turns into 0, as the scalar level does.
-    __m128i k = _mm_cvttps_epi32(_mm_add_ps(t, half));
-    const __m128i atTop = _mm_castps_si128(_mm_cmpge_ps(t, lastV));
-    k = _mm_or_si128(_mm_and_si128(atTop, topV), _mm_andnot_si128(atTop, k));
-    k = _mm_andnot_si128(_mm_cmplt_epi32(k, zero), k);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), k);
-  }
 }
 
 }  // namespace zentu
