@@ -28,38 +28,30 @@ class ReadLock {
 
 HRESULT Mesh::GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) try {
   if (!pAdjacency || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
-  try {
-    FaceList faces;
-    HRESULT hr = ReadFaces(faces);
-    if (FAILED(hr)) return hr;
-    ReadLock vertices(*this);
-    if (FAILED(vertices.Result())) return vertices.Result();
-    std::vector<BYTE> scratch;
-    Positions positions = PositionsOf(vertices.data(), vertexSize, numVertices, scratch);
-    std::vector<DWORD> reps(numVertices);
-    if (FAILED(hr = PointRepsFromPositions(faces, positions, Epsilon, reps.data()))) return hr;
-    return AdjacencyFromPointReps(faces, CurrentFaceOrder(), positions, reps.data(), pAdjacency);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  FaceList faces;
+  HRESULT hr = ReadFaces(faces);
+  if (FAILED(hr)) return hr;
+  ReadLock vertices(*this);
+  if (FAILED(vertices.Result())) return vertices.Result();
+  std::vector<BYTE> scratch;
+  Positions positions = PositionsOf(vertices.data(), vertexSize, numVertices, scratch);
+  std::vector<DWORD> reps(numVertices);
+  if (FAILED(hr = PointRepsFromPositions(faces, positions, Epsilon, reps.data()))) return hr;
+  return AdjacencyFromPointReps(faces, CurrentFaceOrder(), positions, reps.data(), pAdjacency);
 } catch (...) {
   return zentu::ResultOfException();
 }
 
 HRESULT Mesh::ConvertPointRepsToAdjacency(const DWORD* pPRep, DWORD* pAdjacency) try {
   if (!pAdjacency || (options & D3DXMESH_IB_WRITEONLY)) return D3DERR_INVALIDCALL;
-  try {
-    FaceList faces;
-    HRESULT hr = ReadFaces(faces);
-    if (FAILED(hr)) return hr;
-    ReadLock vertices(*this);
-    if (FAILED(vertices.Result())) return vertices.Result();
-    std::vector<BYTE> scratch;
-    Positions positions = PositionsOf(vertices.data(), vertexSize, numVertices, scratch);
-    return AdjacencyFromPointReps(faces, CurrentFaceOrder(), positions, pPRep, pAdjacency);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  FaceList faces;
+  HRESULT hr = ReadFaces(faces);
+  if (FAILED(hr)) return hr;
+  ReadLock vertices(*this);
+  if (FAILED(vertices.Result())) return vertices.Result();
+  std::vector<BYTE> scratch;
+  Positions positions = PositionsOf(vertices.data(), vertexSize, numVertices, scratch);
+  return AdjacencyFromPointReps(faces, CurrentFaceOrder(), positions, pPRep, pAdjacency);
 } catch (...) {
   return zentu::ResultOfException();
 }

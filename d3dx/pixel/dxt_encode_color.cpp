@@ -122,8 +122,7 @@ void FitColorEndpointsPortable(const WeightedColor* colors, unsigned count, Weig
 void EncodeColorBlock(const FloatPixel* in, BYTE* out, bool allowTransparency) {
   unsigned count = 4;
   if (allowTransparency) {
-    unsigned transparent = 0;
-    for (unsigned i = 0; i < kBlockTexels; ++i) transparent += in[i].a < 0.5f;
+    const unsigned transparent = TransparentTexels(in);
     if (transparent == kBlockTexels) {
       const BYTE kAllTransparent[8] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
       std::memcpy(out, kAllTransparent, 8);

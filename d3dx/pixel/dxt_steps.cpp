@@ -18,6 +18,12 @@ void Trace(StepTrace* trace, unsigned i, const WeightedColor& error, float alpha
 
 }  // namespace
 
+unsigned TransparentTexelsPortable(const FloatPixel* in) {
+  unsigned transparent = 0;
+  for (unsigned i = 0; i < kBlockTexels; ++i) transparent += in[i].a < 0.5f;
+  return transparent;
+}
+
 void DitherBlockPortable(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels,
                          StepTrace* trace) {
   WeightedColor errors[kBlockTexels] = {};

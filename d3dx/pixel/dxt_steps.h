@@ -44,6 +44,9 @@ struct StepTrace {
   float t[kBlockTexels];         // its position along the line before rounding (0 where none)
 };
 
+// The number of texels of alpha below 0.5.
+unsigned TransparentTexelsPortable(const FloatPixel* in);
+
 // Colours dithered to the levels of R5G6B5, weighted; with `alphaLevels`, alphas dithered to 8-bit
 // levels as well (each with its own error diffusion).
 void DitherBlockPortable(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels,
@@ -65,6 +68,9 @@ void FitColorEndpointsPortable(const WeightedColor* colors, unsigned count, Weig
 
 #ifdef ZENTU_DXT_SSE2
 void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, WeightedColor* e0, WeightedColor* e1);
+// Reads each texel whole, as it was most likely just written, rather than alphas gathered across
+// texels, whose loads would wait for the writes to reach the cache.
+unsigned TransparentTexelsSse2(const FloatPixel* in);
 void DitherBlockSse2(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels,
                      StepTrace* trace = nullptr);
 uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace* trace = nullptr);
@@ -73,9 +79,15 @@ uint64_t AlphaIndicesSse2(const FloatPixel* in, const AlphaLine& line, StepTrace
 // independent diffusions overlap.
 void BlockIndicesSse2(const FloatPixel* in, const ColorLine& colorLine, const AlphaLine& alphaLine,
                       uint32_t* colorIndices, uint64_t* alphaCodes);
-void NearestPositionsSse2(const Channels& c, const WeightedColor& e0, const WeightedColor& step, float last,
-                          int32_t top, int32_t* out);
 #endif
+
+inline unsigned TransparentTexels(const FloatPixel* in) {
+#ifdef ZENTU_DXT_SSE2
+  return TransparentTexelsSse2(in);
+#else
+  return TransparentTexelsPortable(in);
+#endif
+}
 
 inline void DitherBlock(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels) {
 #ifdef ZENTU_DXT_SSE2

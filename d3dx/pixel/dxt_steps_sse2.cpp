@@ -46,22 +46,16 @@ inline __m128 LevelsOf(__m128 v, __m128 scale) {
 }
 
 // The colour index choice, one texel at a time.
+template <bool kThreeColors, bool kTrace>
 class ColorChooser {
  public:
-  explicit ColorChooser(const ColorLine& line) : line_(line) {
+  explicit ColorChooser(const ColorLine& line) {
     p0_ = _mm_setr_ps(line.p0.r, line.p0.g, line.p0.b, 0.0f);
     dir_ = _mm_setr_ps(line.dir.r, line.dir.g, line.dir.b, 0.0f);
-    __m128 entry[4];
     for (unsigned k = 0; k < 4; ++k) {
       const WeightedColor& c = line.byPosition[k <= line.last ? k : 2];
-      entry[k] = _mm_setr_ps(c.r, c.g, c.b, 0.0f);
+      entry_[k] = _mm_setr_ps(c.r, c.g, c.b, 0.0f);
     }
-    // The entry at position n is entry 0 with the changes from each position to the next applied
-    // where n reaches it: bit patterns, so the entry comes out exactly.
-    first_ = entry[0];
-    change1_ = _mm_xor_ps(entry[0], entry[1]);
-    change2_ = _mm_xor_ps(entry[1], entry[2]);
-    change3_ = _mm_xor_ps(entry[2], entry[3]);
     codeOfMask_[0] = line.code[0];
     codeOfMask_[1] = line.code[1];
     codeOfMask_[3] = line.code[2];
@@ -70,41 +64,48 @@ class ColorChooser {
   }
 
   __attribute__((always_inline)) void Texel(const FloatPixel* in, unsigned i, StepTrace* trace) {
-    if (trace) _mm_storeu_ps(trace->error[i], errors_[i]), trace->t[i] = 0.0f;
-    if (line_.threeColors && in[i].a < 0.5f) {
+    if (kTrace) _mm_storeu_ps(trace->error[i], errors_[i]), trace->t[i] = 0.0f;
+    if (kThreeColors && in[i].a < 0.5f) {
       indices |= 3u << (2 * i);
       return;
     }
     const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     const __m128 weights = _mm_setr_ps(kWeights.r, kWeights.g, kWeights.b, 0.0f);
     const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_and_ps(_mm_loadu_ps(&in[i].r), keep), weights), errors_[i]);
-    const __m128 d = _mm_mul_ps(_mm_sub_ps(p, p0_), dir_);
+    // The texel's differences to every entry, ready before the choice: the chosen difference is
+    // the first with the changes from each position to the next applied where the texel reaches
+    // it (bit patterns, so it comes out exactly).
+    const __m128 d0 = _mm_sub_ps(p, entry_[0]), d1 = _mm_sub_ps(p, entry_[1]);
+    const __m128 d2 = _mm_sub_ps(p, entry_[2]), d3 = _mm_sub_ps(p, entry_[3]);
+    const __m128 change1 = _mm_xor_ps(d0, d1), change2 = _mm_xor_ps(d1, d2), change3 = _mm_xor_ps(d2, d3);
+    // Entry 0 is p0: its difference is the one the position is measured from.
+    const __m128 d = _mm_mul_ps(d0, dir_);
     __m128 t = _mm_add_ps(_mm_shuffle_ps(d, d, 0x00), _mm_shuffle_ps(d, d, 0xAA));
     t = _mm_add_ps(t, _mm_shuffle_ps(d, d, 0x55));
-    if (trace) trace->t[i] = _mm_cvtss_f32(t);
+    if (kTrace) trace->t[i] = _mm_cvtss_f32(t);
     // Position n is reached when t + 0.5 >= n (below the last position, the level of t; from it
     // on, the last position; NaN reaches none).
     const __m128 s = _mm_add_ps(t, _mm_set1_ps(0.5f));
+    const __m128 at1 = _mm_cmpge_ps(s, _mm_set1_ps(1.0f)), at2 = _mm_cmpge_ps(s, _mm_set1_ps(2.0f));
+    const __m128 at3 = _mm_cmpge_ps(s, _mm_set1_ps(3.0f));
+    const __m128 e = _mm_xor_ps(_mm_xor_ps(d0, _mm_and_ps(at1, change1)),
+                                _mm_xor_ps(_mm_and_ps(at2, change2), _mm_and_ps(at3, change3)));
+    DiffuseVector(errors_, i, e);
     const __m128 reached = _mm_cmpge_ps(s, _mm_setr_ps(1.0f, 2.0f, 3.0f, 4.0f));
-    const __m128 at1 = _mm_shuffle_ps(reached, reached, 0x00), at2 = _mm_shuffle_ps(reached, reached, 0x55);
-    const __m128 at3 = _mm_shuffle_ps(reached, reached, 0xAA);
-    const __m128 chosen = _mm_xor_ps(_mm_xor_ps(first_, _mm_and_ps(at1, change1_)),
-                                     _mm_xor_ps(_mm_and_ps(at2, change2_), _mm_and_ps(at3, change3_)));
     indices |= codeOfMask_[_mm_movemask_ps(reached) & 7] << (2 * i);
-    DiffuseVector(errors_, i, _mm_sub_ps(p, chosen));
   }
 
   uint32_t indices = 0;
 
  private:
-  const ColorLine& line_;
-  __m128 p0_, dir_, first_, change1_, change2_, change3_;
+  __m128 p0_, dir_, entry_[4];
   uint32_t codeOfMask_[8] = {};
   __m128 errors_[kBlockTexels];
 };
 
 // The alpha code choice, one texel at a time. Every lane carries the same texel's values, so the
 // thresholds and values are compared and picked lane by lane without moving between lanes.
+template <bool kTrace>
 class AlphaChooser {
  public:
   explicit AlphaChooser(const AlphaLine& line) : line_(line) {
@@ -130,7 +131,7 @@ class AlphaChooser {
     static constexpr uint8_t kReached[16] = {0, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4};
     const __m128 a = _mm_add_ps(_mm_set1_ps(in[i].a), errors_[i]);
     const __m128 t = _mm_mul_ps(_mm_sub_ps(a, origin_), scale_);
-    if (trace) {
+    if (kTrace) {
       for (unsigned c = 0; c < 3; ++c) trace->error[i][c] = 0.0f;
       trace->error[i][3] = _mm_cvtss_f32(errors_[i]);
       trace->t[i] = _mm_cvtss_f32(t);
@@ -171,7 +172,26 @@ __attribute__((always_inline)) inline void VisitTexels(const FloatPixel* in, Ste
   for (unsigned w = 0; w < kBlockTexels; ++w) (choosers.Texel(in, kWave[w], trace), ...);
 }
 
+template <bool kThreeColors>
+uint32_t ColorIndicesOf(const FloatPixel* in, const ColorLine& line, StepTrace* trace) {
+  if (trace) {
+    ColorChooser<kThreeColors, true> color(line);
+    VisitTexels(in, trace, color);
+    return color.indices;
+  }
+  ColorChooser<kThreeColors, false> color(line);
+  VisitTexels(in, nullptr, color);
+  return color.indices;
+}
+
 }  // namespace
+
+unsigned TransparentTexelsSse2(const FloatPixel* in) {
+  unsigned transparent = 0;
+  for (unsigned i = 0; i < kBlockTexels; ++i)
+    transparent += (_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&in[i].r), _mm_set1_ps(0.5f))) >> 3) & 1;
+  return transparent;
+}
 
 void DitherBlockSse2(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels, StepTrace* trace) {
   const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, alphaLevels ? -1 : 0));
@@ -273,6 +293,8 @@ void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, Weighted
   for (unsigned i = 0; i < kBlockTexels; ++i)
     channels.r[i] = colors[i].r, channels.g[i] = colors[i].g, channels.b[i] = colors[i].b;
   const __m128 one3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+  // With three colours no colour reaches a position 3.
+  const __m128 reach3 = _mm_set1_ps(count == 4 ? 3.0f : std::numeric_limits<float>::quiet_NaN());
   const __m128 keep3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
   for (int round = 0; round < 8; ++round) {
     __m128 palette[4];
@@ -285,9 +307,22 @@ void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, Weighted
     const float dd = Dot3(d);
     if (dd < kShortLength) break;
     const __m128 step = _mm_div_ps(_mm_mul_ps(d, _mm_set1_ps(last)), _mm_set1_ps(dd));
-    int32_t positions[kBlockTexels];
-    NearestPositionsSse2(channels, Store3(e0), Store3(step), last, static_cast<int32_t>(count - 1),
-                         positions);
+    // The nearest palette position of each colour, four colours at a time: the number of
+    // positions 1..count-1 that t + 0.5 reaches (the level of t, at most the last, 0 for NaN).
+    alignas(16) int32_t positions[kBlockTexels];
+    const __m128 e0r = _mm_shuffle_ps(e0, e0, 0x00), e0g = _mm_shuffle_ps(e0, e0, 0x55);
+    const __m128 e0b = _mm_shuffle_ps(e0, e0, 0xAA), sr = _mm_shuffle_ps(step, step, 0x00);
+    const __m128 sg = _mm_shuffle_ps(step, step, 0x55), sb = _mm_shuffle_ps(step, step, 0xAA);
+    for (unsigned i = 0; i < kBlockTexels; i += 4) {
+      __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.g + i), e0g), sg);
+      t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.r + i), e0r), sr));
+      t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.b + i), e0b), sb));
+      const __m128 s = _mm_add_ps(t, _mm_set1_ps(0.5f));
+      __m128i k = _mm_add_epi32(_mm_castps_si128(_mm_cmpge_ps(s, _mm_set1_ps(1.0f))),
+                                _mm_castps_si128(_mm_cmpge_ps(s, _mm_set1_ps(2.0f))));
+      k = _mm_add_epi32(k, _mm_castps_si128(_mm_cmpge_ps(s, reach3)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(positions + i), _mm_sub_epi32(_mm_setzero_si128(), k));
+    }
     __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps();
     for (unsigned i = 0; i < kBlockTexels; ++i) {
       const int32_t k = positions[i];
@@ -306,43 +341,27 @@ void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, Weighted
 }
 
 uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace* trace) {
-  ColorChooser color(line);
-  VisitTexels(in, trace, color);
-  return color.indices;
+  return line.threeColors ? ColorIndicesOf<true>(in, line, trace) : ColorIndicesOf<false>(in, line, trace);
 }
 
 uint64_t AlphaIndicesSse2(const FloatPixel* in, const AlphaLine& line, StepTrace* trace) {
-  AlphaChooser alpha(line);
-  VisitTexels(in, trace, alpha);
+  if (trace) {
+    AlphaChooser<true> alpha(line);
+    VisitTexels(in, trace, alpha);
+    return alpha.codes;
+  }
+  AlphaChooser<false> alpha(line);
+  VisitTexels(in, nullptr, alpha);
   return alpha.codes;
 }
 
 void BlockIndicesSse2(const FloatPixel* in, const ColorLine& colorLine, const AlphaLine& alphaLine,
                       uint32_t* colorIndices, uint64_t* alphaCodes) {
-  ColorChooser color(colorLine);
-  AlphaChooser alpha(alphaLine);
+  // DXT5 blocks choose four-colour indices only.
+  ColorChooser<false, false> color(colorLine);
+  AlphaChooser<false> alpha(alphaLine);
   VisitTexels(in, nullptr, color, alpha);
   *colorIndices = color.indices, *alphaCodes = alpha.codes;
-}
-
-void NearestPositionsSse2(const Channels& c, const WeightedColor& e0, const WeightedColor& step, float last,
-                          int32_t top, int32_t* out) {
-  const __m128 e0r = _mm_set1_ps(e0.r), e0g = _mm_set1_ps(e0.g), e0b = _mm_set1_ps(e0.b);
-  const __m128 sr = _mm_set1_ps(step.r), sg = _mm_set1_ps(step.g), sb = _mm_set1_ps(step.b);
-  const __m128 lastV = _mm_set1_ps(last), half = _mm_set1_ps(0.5f);
-  const __m128i topV = _mm_set1_epi32(top), zero = _mm_setzero_si128();
-  for (unsigned i = 0; i < kBlockTexels; i += 4) {
-    __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.g + i), e0g), sg);
-    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.r + i), e0r), sr));
-    t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c.b + i), e0b), sb));
-    // Conversions of NaN or values beyond the 32-bit range give INT32_MIN, which the floor at 0
-    // turns into 0, as the scalar level does.
-    __m128i k = _mm_cvttps_epi32(_mm_add_ps(t, half));
-    const __m128i atTop = _mm_castps_si128(_mm_cmpge_ps(t, lastV));
-    k = _mm_or_si128(_mm_and_si128(atTop, topV), _mm_andnot_si128(atTop, k));
-    k = _mm_andnot_si128(_mm_cmplt_epi32(k, zero), k);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), k);
-  }
 }
 
 }  // namespace zentu

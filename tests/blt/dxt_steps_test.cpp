@@ -204,6 +204,7 @@ TEST(DxtSteps, VectorFormsGiveThePortableBits) {
 
         WeightedColor q1[kBlockTexels], q2[kBlockTexels];
         float a1[kBlockTexels], a2[kBlockTexels];
+        ASSERT_EQ(TransparentTexelsPortable(in), TransparentTexelsSse2(in)) << where();
         StepTrace t1, t2;
         DitherBlockPortable(in, q1, a1, &t1);
         DitherBlockSse2(in, q2, a2, &t2);
