@@ -19,15 +19,19 @@ struct Position {
   DWORD edge = 0;
 };
 
-// The face across `face`'s edge (edge + offset) mod 3, entered at its edge back to `face`; none
-// when that face is missing or visited.
-Position Across(const FaceGraph& graph, Position p, DWORD offset) {
-  DWORD g = graph.Open(p.face, (p.edge + offset) % 3);
+// `g`, the face across an edge of `from`, entered at its edge back to `from`; none for kNone.
+Position Entered(const FaceGraph& graph, DWORD g, DWORD from) {
   if (g == kNone) return {};
   const DWORD* back = graph.Neighbours(g);
   for (DWORD j = 0; j < 3; ++j)
-    if (back[j] == p.face) return {g, j};
+    if (back[j] == from) return {g, j};
   return {};
+}
+
+// The face across `face`'s edge (edge + offset) mod 3, entered at its edge back to `face`; none
+// when that face is missing or visited.
+Position Across(const FaceGraph& graph, Position p, DWORD offset) {
+  return Entered(graph, graph.Open(p.face, (p.edge + offset) % 3), p.face);
 }
 
 }  // namespace
@@ -64,13 +68,16 @@ void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const SubsetFaces<Index>
         }
       }
     }
-    graph.Take(pos.face);
+    DWORD open[3];
+    graph.Take(pos.face, open);
     const DWORD source = faces.Source(pos.face);
     order[taken++] = source;
     const Index* c = faces.indices + 3 * size_t(source);
     for (DWORD k = 0; k < 3; ++k)
       if (!cache.Lookup(c[k])) ++misses;
-    Position ahead = Across(graph, pos, 2), aside = Across(graph, pos, 1);
+    static constexpr DWORD kAhead[3] = {2, 0, 1}, kAside[3] = {1, 2, 0};  // (edge + 2) and (edge + 1) mod 3
+    Position ahead = Entered(graph, open[kAhead[pos.edge]], pos.face);
+    Position aside = Entered(graph, open[kAside[pos.edge]], pos.face);
     if (ahead.face != kNone) {
       if (aside.face != kNone && branch.face == kNone) branch = aside, misses = 0;
       pos = ahead;

@@ -51,7 +51,8 @@ void StripOrder(FaceGraph& graph, const SubsetFaces<Index>& faces, DWORD* order)
   DWORD taken = 0;
   for (DWORD face = graph.PickStart(); face != kNone; face = graph.PickStart()) {
     while (face != kNone) {
-      graph.Take(face);
+      DWORD open[3];
+      graph.Take(face, open);
       order[taken++] = faces.Source(face);
       // Fewest unvisited neighbours first, then the one whose least connected neighbour has the
       // fewest, then the lower edge.

@@ -2,6 +2,7 @@
 // the face graph of the reordering and the vertex-cache simulation.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -103,12 +104,13 @@ class FaceGraph {
   // The latest arrival among the faces with the fewest unvisited neighbours (0, 1, 2, 3 in that
   // order); kNone when every face is visited.
   DWORD PickStart();
-  // Marks the face visited and lowers the counts of its unvisited neighbours.
-  void Take(DWORD face) {
+  // Marks the face visited and lowers the counts of its unvisited neighbours; `open` receives
+  // Open(face, k) for each edge, which taking the face does not change.
+  void Take(DWORD face, DWORD* open) {
     --live_[Count(face)];
     count_[face] |= kVisited;
     for (DWORD k = 0; k < 3; ++k) {
-      DWORD g = Open(face, k);
+      DWORD g = open[k] = Open(face, k);
       if (g == kNone || Count(g) == 0) continue;
       --live_[count_[g]];
       --count_[g];
@@ -196,12 +198,14 @@ class CacheSimulator {
 // hits, so no reset is needed between subsets that share no vertex.
 class MissClock {
  public:
-  void Reset(DWORD numVertices, DWORD size) {
+  // `stamps`: room for numVertices entries, cleared here.
+  void Reset(DWORD* stamps, DWORD numVertices, DWORD size) {
     // A cache that holds every vertex never evicts, so it is as large as it needs to be; the clock
     // then stays below numVertices plus the number of lookups.
     size_ = size < numVertices ? size : numVertices;
     clock_ = size_;
-    stamp_.assign(numVertices, 0);
+    stamp_ = stamps;
+    std::fill(stamps, stamps + numVertices, 0);
   }
   bool Lookup(DWORD vertex) {
     if (clock_ - stamp_[vertex] < size_) return true;
@@ -210,7 +214,7 @@ class MissClock {
   }
 
  private:
-  std::vector<DWORD> stamp_;
+  DWORD* stamp_ = nullptr;
   DWORD size_ = 0;
   DWORD clock_ = 0;
 };
@@ -231,12 +235,15 @@ struct ReorderInput {
   const DWORD* adjacency = nullptr;
   DWORD sourceFaces = 0;
   const DWORD* faceNew = nullptr;
-  DWORD slots = 0;  // vertices the indices may name
+  DWORD slots = 0;          // vertices the indices may name
+  DWORD* local = nullptr;   // room for three entries per face of the largest subset
+  DWORD* stamps = nullptr;  // room for `slots` entries, for the vertex cache
   const std::vector<D3DXATTRIBUTERANGE>* table = nullptr;
   bool vertexCache = false;
   DWORD cacheSize = 0;
   DWORD cacheMagic = 0;
 };
+DWORD LargestSubset(const std::vector<D3DXATTRIBUTERANGE>& table);
 template <class Index>
 void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld);
 

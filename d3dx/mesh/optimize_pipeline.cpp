@@ -107,7 +107,7 @@ class Pipeline {
   HRESULT Prepare();
   void Apply();
   HRESULT Reorder();
-  void MoveReordered(std::vector<DWORD>& firstUse);
+  void MoveReordered(BYTE* room, DWORD* firstUse);
   HRESULT WriteVertices();
   void Rollback();
   void Outputs();
@@ -301,25 +301,37 @@ HRESULT Pipeline<Index>::Reorder() {
   in.cacheSize = m_.vertexCacheSize;
   in.cacheMagic = m_.vertexCacheMagic;
   in.vertexCache = (flags_ & D3DXMESHOPT_VERTEXCACHE) && in.cacheSize != 0;
+  // One room serves the local adjacency and then the copy the faces move from, and one the cache's
+  // miss times and then the first-use numbers, so fewer fresh pages are touched. Without the
+  // memory for the copy the faces move along cycles.
+  const size_t localBytes = size_t(LargestSubset(m_.attributeTable)) * 3 * sizeof(DWORD);
+  const size_t moveBytes =
+      size_t(numFaces_ - plan_.keptFaces) * sizeof(DWORD) + size_t(numFaces_) * 3 * sizeof(Index);
+  std::unique_ptr<BYTE[]> room(new (std::nothrow) BYTE[std::max(localBytes, moveBytes)]);
+  const bool moveFits = room != nullptr;
+  if (!room) room.reset(new BYTE[localBytes]);
+  UnsetVector<DWORD> slotRoom;
+  if (in.vertexCache || RenumberByUse()) slotRoom.resize(plan_.slots);
+  in.local = reinterpret_cast<DWORD*>(room.get());
+  in.stamps = slotRoom.data();
   DWORD misses = 0;
   ReorderSubsets<Index>(indices_, in, misses, faceOld_.data());
   for (DWORD p = 0; p < numFaces_; ++p) plan_.faceNew[faceOld_[p]] = p;
-  std::vector<DWORD> firstUse;
   if (RenumberByUse()) {
-    firstUse.assign(plan_.slots, kNone);
     vertexOld_.resize(plan_.slots);
+    std::fill(slotRoom.begin(), slotRoom.end(), kNone);
   }
-  MoveReordered(firstUse);
+  MoveReordered(moveFits ? room.get() : nullptr, RenumberByUse() ? slotRoom.data() : nullptr);
   return D3D_OK;
 }
 
-// Every face to its reordered place, its indices gathered from a copy (or, short of memory, along
-// the cycles of the permutation) and its attribute id from its range of the new table; with
-// `firstUse` (slot -> new slot, kNone throughout) the kept faces' vertices are numbered as the faces
-// first use them and the unused slots follow in their order. Allocates nothing that may throw.
+// Every face to its reordered place, its indices gathered from a copy in `room` (or, without
+// room, along the cycles of the permutation) and its attribute id from its range of the new table;
+// with `firstUse` (slot -> new slot, kNone throughout) the kept faces' vertices are numbered as the
+// faces first use them and the unused slots follow in their order. Allocates nothing that may throw.
 template <class Index>
-void Pipeline<Index>::MoveReordered(std::vector<DWORD>& firstUse) {
-  const bool renumber = !firstUse.empty();
+void Pipeline<Index>::MoveReordered(BYTE* room, DWORD* firstUse) {
+  const bool renumber = firstUse != nullptr;
   DWORD next = 0;
   auto numbered = [&](Index slot) {
     DWORD& to = firstUse[slot];
@@ -332,15 +344,15 @@ void Pipeline<Index>::MoveReordered(std::vector<DWORD>& firstUse) {
   const DWORD kept = plan_.keptFaces;
   Index* idx = indices_;
   DWORD* attr = m_.attributeBuffer.data();
-  std::unique_ptr<Index[]> copy(new (std::nothrow) Index[size_t(numFaces_) * 3]);
-  std::unique_ptr<DWORD[]> droppedIds(new (std::nothrow) DWORD[numFaces_ - kept]);
-  if (copy && droppedIds) {
-    std::memcpy(copy.get(), idx, size_t(numFaces_) * 3 * sizeof(Index));
+  if (room) {
+    DWORD* droppedIds = reinterpret_cast<DWORD*>(room);
+    Index* copy = reinterpret_cast<Index*>(room + size_t(numFaces_ - kept) * sizeof(DWORD));
+    std::memcpy(copy, idx, size_t(numFaces_) * 3 * sizeof(Index));
     for (DWORD p = kept; p < numFaces_; ++p) droppedIds[p - kept] = attr[faceOld_[p]];
     for (const D3DXATTRIBUTERANGE& r : m_.attributeTable)
       std::fill(attr + r.FaceStart, attr + r.FaceStart + r.FaceCount, r.AttribId);
     for (DWORD p = 0; p < numFaces_; ++p) {
-      const Index* from = copy.get() + 3 * size_t(faceOld_[p]);
+      const Index* from = copy + 3 * size_t(faceOld_[p]);
       Index* c = idx + 3 * size_t(p);
       if (renumber && p < kept) {
         c[0] = numbered(from[0]), c[1] = numbered(from[1]), c[2] = numbered(from[2]);
@@ -350,7 +362,6 @@ void Pipeline<Index>::MoveReordered(std::vector<DWORD>& firstUse) {
       if (p >= kept) attr[p] = droppedIds[p - kept];
     }
   } else {
-    copy.reset(), droppedIds.reset();
     PermuteFaces(plan_.faceNew.data());
     if (renumber)
       for (size_t i = 0; i < size_t(kept) * 3; ++i) idx[i] = numbered(idx[i]);

@@ -48,21 +48,25 @@ void LocalAdjacency(const Index* indices, const ReorderInput& in, const DWORD* f
 
 }  // namespace
 
+DWORD LargestSubset(const std::vector<D3DXATTRIBUTERANGE>& table) {
+  DWORD largest = 0;
+  for (const D3DXATTRIBUTERANGE& r : table) largest = r.FaceCount > largest ? r.FaceCount : largest;
+  return largest;
+}
+
 template <class Index>
 void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld) {
-  DWORD largest = 0;
-  for (const D3DXATTRIBUTERANGE& r : *in.table) largest = r.FaceCount > largest ? r.FaceCount : largest;
-  UnsetVector<DWORD> local(size_t(largest) * 3);
+  DWORD* local = in.local;
   std::vector<DWORD> subsetOld;
   FaceGraph graph;
   MissClock cache;
-  graph.Reserve(largest);
-  if (in.vertexCache) cache.Reset(in.slots, in.cacheSize);
+  graph.Reserve(LargestSubset(*in.table));
+  if (in.vertexCache) cache.Reset(in.stamps, in.slots, in.cacheSize);
   int64_t budget = int64_t(in.cacheSize) - int64_t(in.cacheMagic);
   for (const D3DXATTRIBUTERANGE& r : *in.table) {
     if (r.FaceCount == 0) continue;
-    LocalAdjacency(indices, in, faceOld, r.FaceStart, r.FaceCount, local.data());
-    graph.Reset(r.FaceCount, local.data());
+    LocalAdjacency(indices, in, faceOld, r.FaceStart, r.FaceCount, local);
+    graph.Reset(r.FaceCount, local);
     // The order is written over the subset's entries, so it reads them from a copy, unless the
     // subset's faces already lie in order (one attribute id, nothing dropped).
     DWORD* order = faceOld + r.FaceStart;
