@@ -114,24 +114,28 @@ void Encode(const Picture& p, Codec codec, Format format, uint8_t* out) {
     return;
   }
   uint8_t block[64];
-  zentu::FloatPixel pixels[16];
+  if (codec == Codec::kOurs) {
+    // A row of blocks at a time, as the block codec encodes them.
+    const zentu::EncodeBlocksFn encode = zentu::DxtEncodeBlocks(
+        format == Format::kDxt1 ? D3DFMT_DXT1 : (format == Format::kDxt3 ? D3DFMT_DXT3 : D3DFMT_DXT5));
+    std::vector<zentu::FloatPixel> row(static_cast<size_t>(p.w / 4) * 16);
+    constexpr float k = 1.0f / 255.0f;
+    for (int by = 0; by < p.h / 4; ++by, out += bytes * (p.w / 4)) {
+      for (int bx = 0; bx < p.w / 4; ++bx) {
+        Gather(p, bx, by, block);
+        zentu::FloatPixel* pixels = &row[static_cast<size_t>(bx) * 16];
+        for (int i = 0; i < 16; ++i)
+          pixels[i] = {block[4 * i] * k, block[4 * i + 1] * k, block[4 * i + 2] * k, block[4 * i + 3] * k};
+      }
+      encode(out, row.data(), static_cast<unsigned>(p.w / 4));
+    }
+    return;
+  }
   for (int by = 0; by < p.h / 4; ++by)
     for (int bx = 0; bx < p.w / 4; ++bx, out += bytes) {
       Gather(p, bx, by, block);
-      if (codec == Codec::kOurs) {
-        constexpr float k = 1.0f / 255.0f;
-        for (int i = 0; i < 16; ++i)
-          pixels[i] = {block[4 * i] * k, block[4 * i + 1] * k, block[4 * i + 2] * k, block[4 * i + 3] * k};
-        if (format == Format::kDxt1)
-          zentu::EncodeDXT1Block(out, pixels);
-        else if (format == Format::kDxt3)
-          zentu::EncodeDXT3Block(out, pixels);
-        else
-          zentu::EncodeDXT5Block(out, pixels);
-      } else {
-        stb_compress_dxt_block(out, block, format == Format::kDxt5,
-                               codec == Codec::kStbHigh ? STB_DXT_HIGHQUAL : STB_DXT_NORMAL);
-      }
+      stb_compress_dxt_block(out, block, format == Format::kDxt5,
+                             codec == Codec::kStbHigh ? STB_DXT_HIGHQUAL : STB_DXT_NORMAL);
     }
 }
 

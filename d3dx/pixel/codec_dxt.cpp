@@ -17,7 +17,7 @@ UINT ReplicateMask(UINT size) {
 
 class DxtCodec final : public PixelCodec {
  public:
-  DxtCodec(const ImageDesc& desc, UINT blockBytes, DecodeBlockFn decode, EncodeBlockFn encode)
+  DxtCodec(const ImageDesc& desc, UINT blockBytes, DecodeBlockFn decode, EncodeBlocksFn encode)
       : PixelCodec(desc, 0, kRangeUnsigned),
         blockBytes_(blockBytes),
         decode_(decode),
@@ -73,8 +73,7 @@ class DxtCodec final : public PixelCodec {
         if ((r & maskY_) == position) entry.mask |= 1u << r;
     if (entry.mask != 15) return;
 
-    BYTE* out = BlockAddress(blockRow, z, alignedLeft_);
-    for (UINT b = 0; b < blocksPerRow_; ++b, out += blockBytes_) {
+    for (UINT b = 0; b < blocksPerRow_; ++b) {
       FloatPixel* block = buffer + static_cast<size_t>(b) * kBlockTexels;
       if (replicate_) {
         for (UINT i = 0; i < 4; ++i)
@@ -82,8 +81,8 @@ class DxtCodec final : public PixelCodec {
       } else {
         ClampToExtent(block, alignedLeft_ + 4 * b, blockRow);
       }
-      encode_(out, block);
     }
+    encode_(BlockAddress(blockRow, z, alignedLeft_), buffer, blocksPerRow_);
     // Block rows are written in order, so the next one can usually take this buffer over.
     if (entryIndex + 1 < pending_.size() && pending_[entryIndex + 1].buffer.empty() &&
         pending_[entryIndex + 1].mask == 0)
@@ -150,7 +149,7 @@ class DxtCodec final : public PixelCodec {
 
   const UINT blockBytes_;
   const DecodeBlockFn decode_;
-  const EncodeBlockFn encode_;
+  const EncodeBlocksFn encode_;
   const UINT alignedLeft_, alignedTop_;
   const UINT blocksPerRow_, blockRows_;
   const UINT maskX_, maskY_;
@@ -170,7 +169,7 @@ std::unique_ptr<PixelCodec> CreateDxtCodec(const ImageDesc& desc) {
   DecodeBlockFn decode;
   EncodeBlockFn encode;
   if (!DxtBlockRoutines(desc.Format, &blockBytes, &decode, &encode)) return nullptr;
-  return std::make_unique<DxtCodec>(desc, blockBytes, decode, encode);
+  return std::make_unique<DxtCodec>(desc, blockBytes, decode, DxtEncodeBlocks(desc.Format));
 }
 
 }  // namespace zentu

@@ -141,4 +141,30 @@ bool DxtBlockRoutines(D3DFORMAT format, UINT* blockBytes, DecodeBlockFn* decode,
   }
 }
 
+namespace {
+
+template <EncodeBlockFn kEncode, UINT kBlockBytes>
+void EncodeEach(BYTE* out, const FloatPixel* in, unsigned count) {
+  for (unsigned b = 0; b < count; ++b, out += kBlockBytes, in += kBlockTexels) kEncode(out, in);
+}
+
+}  // namespace
+
+EncodeBlocksFn DxtEncodeBlocks(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_DXT1:
+      return EncodeDXT1Blocks;
+    case D3DFMT_DXT2:
+      return EncodeEach<EncodeDXT2Block, 16>;
+    case D3DFMT_DXT3:
+      return EncodeEach<EncodeDXT3Block, 16>;
+    case D3DFMT_DXT4:
+      return EncodeEach<EncodeDXT4Block, 16>;
+    case D3DFMT_DXT5:
+      return EncodeDXT5Blocks;
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace zentu

@@ -30,6 +30,12 @@ int EncodeDXT3Block(BYTE* out, const FloatPixel* in);
 int EncodeDXT4Block(BYTE* out, const FloatPixel* in);
 int EncodeDXT5Block(BYTE* out, const FloatPixel* in);
 
+// `count` consecutive blocks of 16 texels into `count` consecutive blocks: the bytes of the block
+// encoder on each, with the work of neighbouring blocks overlapped where it helps.
+using EncodeBlocksFn = void (*)(BYTE* out, const FloatPixel* in, unsigned count);
+void EncodeDXT1Blocks(BYTE* out, const FloatPixel* in, unsigned count);
+void EncodeDXT5Blocks(BYTE* out, const FloatPixel* in, unsigned count);
+
 FloatPixel ColorFromR5G6B5(uint16_t c);
 // Clamps red, green and blue to 0..1 and rounds each to its field.
 uint16_t ColorToR5G6B5(const FloatPixel& color);
@@ -45,5 +51,7 @@ void FitAlphaEndpoints(const float* alphas, unsigned mode, float* f0, float* f1)
 
 // Block size in bytes and block routines of a DXT format; false for other formats.
 bool DxtBlockRoutines(D3DFORMAT format, UINT* blockBytes, DecodeBlockFn* decode, EncodeBlockFn* encode);
+// The encoder of a row of blocks of a DXT format; null for other formats.
+EncodeBlocksFn DxtEncodeBlocks(D3DFORMAT format);
 
 }  // namespace zentu

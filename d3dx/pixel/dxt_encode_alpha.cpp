@@ -95,12 +95,14 @@ int EncodeDXT3Block(BYTE* out, const FloatPixel* in) {
   return 0;
 }
 
-int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
-  WeightedColor quantized[kBlockTexels];
-  float levels[kBlockTexels];
-  DitherBlock(in, quantized, levels);
+namespace {
+
+// EncodeDXT5Block from the block's dithered colours and alphas.
+void EncodeDXT5Dithered(BYTE* out, const FloatPixel* in, const WeightedColor* quantized,
+                        const float* levels) {
   float lo = in[0].a, hi = in[0].a;
-  for (float qa : levels) {
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    const float qa = levels[i];
     if (qa < lo)
       lo = qa;
     else if (qa > hi)
@@ -113,7 +115,7 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
     const BYTE kOpaque[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
     std::memcpy(out, kOpaque, 8);
     StoreColorPart(out + 8, c0, c1, colorIndices ? ColorIndices(in, colorLine) : 0);
-    return 0;
+    return;
   }
   const bool six = lo == 0.0f || hi == 1.0f;
   float f0, f1;
@@ -130,7 +132,7 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
       out[0] = out[1] = static_cast<BYTE>(q0);
       std::memset(out + 2, 0, 6);
       StoreColorPart(out + 8, c0, c1, colorIndices ? ColorIndices(in, colorLine) : 0);
-      return 0;
+      return;
     }
     out[0] = static_cast<BYTE>(q1);
     out[1] = static_cast<BYTE>(q0);
@@ -163,7 +165,28 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
     codes = AlphaIndices(in, line);
   StoreColorPart(out + 8, c0, c1, indices);
   for (unsigned k = 0; k < 6; ++k) out[2 + k] = static_cast<BYTE>(codes >> (8 * k));
+}
+
+}  // namespace
+
+int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
+  WeightedColor quantized[kBlockTexels];
+  float levels[kBlockTexels];
+  DitherBlock(in, quantized, levels);
+  EncodeDXT5Dithered(out, in, quantized, levels);
   return 0;
+}
+
+void EncodeDXT5Blocks(BYTE* out, const FloatPixel* in, unsigned count) {
+  unsigned b = 0;
+  for (; b + 2 <= count; b += 2, in += 2 * kBlockTexels, out += 32) {
+    WeightedColor quantized[2 * kBlockTexels];
+    float levels[2 * kBlockTexels];
+    DitherPair(in, quantized, levels);
+    EncodeDXT5Dithered(out, in, quantized, levels);
+    EncodeDXT5Dithered(out + 16, in + kBlockTexels, quantized + kBlockTexels, levels + kBlockTexels);
+  }
+  if (b < count) EncodeDXT5Block(out, in);
 }
 
 int EncodeDXT2Block(BYTE* out, const FloatPixel* in) {

@@ -191,4 +191,32 @@ int EncodeDXT1Block(BYTE* out, const FloatPixel* in) {
   return 0;
 }
 
+void EncodeDXT1Blocks(BYTE* out, const FloatPixel* in, unsigned count) {
+  unsigned b = 0;
+  for (; b + 2 <= count; b += 2, in += 2 * kBlockTexels, out += 16) {
+    if (TransparentTexels(in) || TransparentTexels(in + kBlockTexels)) {
+      EncodeColorBlock(in, out, true);
+      EncodeColorBlock(in + kBlockTexels, out + 8, true);
+      continue;
+    }
+    // Two opaque blocks: the steps of EncodeColorBlock on both, their diffusions overlapped.
+    WeightedColor quantized[2 * kBlockTexels];
+    DitherPair(in, quantized, nullptr);
+    uint16_t c0[2], c1[2];
+    ColorLine lines[2];
+    bool chosen[2];
+    for (unsigned k = 0; k < 2; ++k)
+      chosen[k] = FitColorLine(quantized + k * kBlockTexels, 4, &c0[k], &c1[k], &lines[k]);
+    uint32_t indices[2] = {0, 0};
+    if (chosen[0] && chosen[1]) {
+      ColorIndicesPair(in, lines, indices);
+    } else {
+      for (unsigned k = 0; k < 2; ++k)
+        if (chosen[k]) indices[k] = ColorIndices(in + k * kBlockTexels, lines[k]);
+    }
+    for (unsigned k = 0; k < 2; ++k) StoreColorPart(out + 8 * k, c0[k], c1[k], indices[k]);
+  }
+  if (b < count) EncodeColorBlock(in, out, true);
+}
+
 }  // namespace zentu

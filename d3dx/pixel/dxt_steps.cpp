@@ -104,6 +104,17 @@ uint64_t AlphaIndicesPortable(const FloatPixel* in, const AlphaLine& line, StepT
   return codes;
 }
 
+void DitherPairPortable(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels) {
+  DitherBlockPortable(in, quantized, alphaLevels);
+  DitherBlockPortable(in + kBlockTexels, quantized + kBlockTexels,
+                      alphaLevels ? alphaLevels + kBlockTexels : nullptr);
+}
+
+void ColorIndicesPairPortable(const FloatPixel* in, const ColorLine* lines, uint32_t* indices) {
+  indices[0] = ColorIndicesPortable(in, lines[0]);
+  indices[1] = ColorIndicesPortable(in + kBlockTexels, lines[1]);
+}
+
 void NearestPositionsPortable(const Channels& c, const WeightedColor& e0, const WeightedColor& step,
                               float last, int32_t top, int32_t* out) {
   for (unsigned i = 0; i < kBlockTexels; ++i) {

@@ -62,6 +62,11 @@ void NearestPositionsPortable(const Channels& c, const WeightedColor& e0, const 
 // The 3-bit codes of the 16 texels, chosen along `line` with error diffusion, texel 0 lowest.
 uint64_t AlphaIndicesPortable(const FloatPixel* in, const AlphaLine& line, StepTrace* trace = nullptr);
 
+// Two consecutive blocks (32 texels) at once: DitherBlock of each (with `alphaLevels`, 32 of them),
+// and ColorIndices of each along four-colour `lines[0]` and `lines[1]`.
+void DitherPairPortable(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels);
+void ColorIndicesPairPortable(const FloatPixel* in, const ColorLine* lines, uint32_t* indices);
+
 // FitColorEndpoints in its two forms.
 void FitColorEndpointsPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0,
                                WeightedColor* e1);
@@ -75,6 +80,9 @@ void DitherBlockSse2(const FloatPixel* in, WeightedColor* quantized, float* alph
                      StepTrace* trace = nullptr);
 uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace* trace = nullptr);
 uint64_t AlphaIndicesSse2(const FloatPixel* in, const AlphaLine& line, StepTrace* trace = nullptr);
+// The pair forms take the texels of both blocks in turn, so that their diffusions overlap.
+void DitherPairSse2(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels);
+void ColorIndicesPairSse2(const FloatPixel* in, const ColorLine* lines, uint32_t* indices);
 // ColorIndicesSse2 and AlphaIndicesSse2 together, the texels of both taken in turn so that their
 // independent diffusions overlap.
 void BlockIndicesSse2(const FloatPixel* in, const ColorLine& colorLine, const AlphaLine& alphaLine,
@@ -94,6 +102,22 @@ inline void DitherBlock(const FloatPixel* in, WeightedColor* quantized, float* a
   DitherBlockSse2(in, quantized, alphaLevels);
 #else
   DitherBlockPortable(in, quantized, alphaLevels);
+#endif
+}
+
+inline void DitherPair(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels) {
+#ifdef ZENTU_DXT_SSE2
+  DitherPairSse2(in, quantized, alphaLevels);
+#else
+  DitherPairPortable(in, quantized, alphaLevels);
+#endif
+}
+
+inline void ColorIndicesPair(const FloatPixel* in, const ColorLine* lines, uint32_t* indices) {
+#ifdef ZENTU_DXT_SSE2
+  ColorIndicesPairSse2(in, lines, indices);
+#else
+  ColorIndicesPairPortable(in, lines, indices);
 #endif
 }
 

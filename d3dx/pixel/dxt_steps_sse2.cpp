@@ -49,7 +49,8 @@ inline __m128 LevelsOf(__m128 v, __m128 scale) {
 template <bool kThreeColors, bool kTrace>
 class ColorChooser {
  public:
-  explicit ColorChooser(const ColorLine& line) {
+  ColorChooser(const FloatPixel* in, const ColorLine& line, StepTrace* trace = nullptr)
+      : in_(in), trace_(trace) {
     p0_ = _mm_setr_ps(line.p0.r, line.p0.g, line.p0.b, 0.0f);
     dir_ = _mm_setr_ps(line.dir.r, line.dir.g, line.dir.b, 0.0f);
     for (unsigned k = 0; k < 4; ++k) {
@@ -63,7 +64,9 @@ class ColorChooser {
     for (__m128& e : errors_) e = _mm_setzero_ps();
   }
 
-  __attribute__((always_inline)) void Texel(const FloatPixel* in, unsigned i, StepTrace* trace) {
+  __attribute__((always_inline)) void Texel(unsigned i) {
+    const FloatPixel* in = in_;
+    StepTrace* trace = trace_;
     if (kTrace) _mm_storeu_ps(trace->error[i], errors_[i]), trace->t[i] = 0.0f;
     if (kThreeColors && in[i].a < 0.5f) {
       indices |= 3u << (2 * i);
@@ -98,6 +101,8 @@ class ColorChooser {
   uint32_t indices = 0;
 
  private:
+  const FloatPixel* in_;
+  StepTrace* trace_;
   __m128 p0_, dir_, entry_[4];
   uint32_t codeOfMask_[8] = {};
   __m128 errors_[kBlockTexels];
@@ -108,7 +113,8 @@ class ColorChooser {
 template <bool kTrace>
 class AlphaChooser {
  public:
-  explicit AlphaChooser(const AlphaLine& line) : line_(line) {
+  AlphaChooser(const FloatPixel* in, const AlphaLine& line, StepTrace* trace = nullptr)
+      : in_(in), trace_(trace), line_(line) {
     float byPosition[8];
     for (unsigned k = 0; k < 8; ++k) byPosition[k] = line.table[line.code[k <= line.last ? k : 0]];
     if (line.six) byPosition[6] = byPosition[7] = byPosition[5];
@@ -127,7 +133,9 @@ class AlphaChooser {
     for (__m128& e : errors_) e = _mm_setzero_ps();
   }
 
-  __attribute__((always_inline)) void Texel(const FloatPixel* in, unsigned i, StepTrace* trace) {
+  __attribute__((always_inline)) void Texel(unsigned i) {
+    const FloatPixel* in = in_;
+    StepTrace* trace = trace_;
     static constexpr uint8_t kReached[16] = {0, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4};
     const __m128 a = _mm_add_ps(_mm_set1_ps(in[i].a), errors_[i]);
     const __m128 t = _mm_mul_ps(_mm_sub_ps(a, origin_), scale_);
@@ -159,28 +167,63 @@ class AlphaChooser {
   uint64_t codes = 0;
 
  private:
+  const FloatPixel* in_;
+  StepTrace* trace_;
   const AlphaLine& line_;
   __m128 reachHigh_, changeLow_, changeHigh_, first_, origin_, scale_, last_, low_, high_, six_, flat_;
   __m128 errors_[kBlockTexels];
 };
 
+// The dithered quantisation, one texel at a time.
+template <bool kTrace>
+class Ditherer {
+ public:
+  Ditherer(const FloatPixel* in, bool alpha, StepTrace* trace = nullptr)
+      : in_(in), trace_(trace), keep_(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, alpha ? -1 : 0))) {
+    for (__m128& e : errors_) e = _mm_setzero_ps();
+  }
+
+  __attribute__((always_inline)) void Texel(unsigned i) {
+    if (kTrace) _mm_storeu_ps(trace_->error[i], errors_[i]), trace_->t[i] = 0.0f;
+    const __m128 scale = _mm_setr_ps(31.0f, 63.0f, 31.0f, 255.0f);
+    const __m128 inverse = _mm_setr_ps(kOne31st, kOne63rd, kOne31st, kOne255th);
+    const __m128 v = _mm_add_ps(_mm_and_ps(_mm_loadu_ps(&in_[i].r), keep_), errors_[i]);
+    const __m128 q = _mm_mul_ps(LevelsOf(v, scale), inverse);
+    DiffuseVector(errors_, i, _mm_sub_ps(v, q));
+    _mm_store_ps(levels_[i], q);
+  }
+
+  void Finish(WeightedColor* quantized, float* alphaLevels) const {
+    for (unsigned i = 0; i < kBlockTexels; ++i) {
+      quantized[i] = WeightedColor{levels_[i][0], levels_[i][1], levels_[i][2]} * kWeights;
+      if (alphaLevels) alphaLevels[i] = levels_[i][3];
+    }
+  }
+
+ private:
+  const FloatPixel* in_;
+  StepTrace* trace_;
+  const __m128 keep_;
+  __m128 errors_[kBlockTexels];
+  alignas(16) float levels_[kBlockTexels][4];
+};
+
 // Visits the texels in waves, each texel taken by every chooser before the next texel.
 template <class... Choosers>
-__attribute__((always_inline)) inline void VisitTexels(const FloatPixel* in, StepTrace* trace,
-                                                       Choosers&... choosers) {
+__attribute__((always_inline)) inline void VisitTexels(Choosers&... choosers) {
 #pragma GCC unroll 16
-  for (unsigned w = 0; w < kBlockTexels; ++w) (choosers.Texel(in, kWave[w], trace), ...);
+  for (unsigned w = 0; w < kBlockTexels; ++w) (choosers.Texel(kWave[w]), ...);
 }
 
 template <bool kThreeColors>
 uint32_t ColorIndicesOf(const FloatPixel* in, const ColorLine& line, StepTrace* trace) {
   if (trace) {
-    ColorChooser<kThreeColors, true> color(line);
-    VisitTexels(in, trace, color);
+    ColorChooser<kThreeColors, true> color(in, line, trace);
+    VisitTexels(color);
     return color.indices;
   }
-  ColorChooser<kThreeColors, false> color(line);
-  VisitTexels(in, nullptr, color);
+  ColorChooser<kThreeColors, false> color(in, line);
+  VisitTexels(color);
   return color.indices;
 }
 
@@ -194,25 +237,22 @@ unsigned TransparentTexelsSse2(const FloatPixel* in) {
 }
 
 void DitherBlockSse2(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels, StepTrace* trace) {
-  const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, alphaLevels ? -1 : 0));
-  const __m128 scale = _mm_setr_ps(31.0f, 63.0f, 31.0f, 255.0f);
-  const __m128 inverse = _mm_setr_ps(kOne31st, kOne63rd, kOne31st, kOne255th);
-  __m128 errors[kBlockTexels];
-  for (__m128& e : errors) e = _mm_setzero_ps();
-  alignas(16) float levels[kBlockTexels][4];
-#pragma GCC unroll 16
-  for (unsigned w = 0; w < kBlockTexels; ++w) {
-    const unsigned i = kWave[w];
-    if (trace) _mm_storeu_ps(trace->error[i], errors[i]), trace->t[i] = 0.0f;
-    const __m128 v = _mm_add_ps(_mm_and_ps(_mm_loadu_ps(&in[i].r), keep), errors[i]);
-    const __m128 q = _mm_mul_ps(LevelsOf(v, scale), inverse);
-    DiffuseVector(errors, i, _mm_sub_ps(v, q));
-    _mm_store_ps(levels[i], q);
+  if (trace) {
+    Ditherer<true> dither(in, alphaLevels, trace);
+    VisitTexels(dither);
+    dither.Finish(quantized, alphaLevels);
+    return;
   }
-  for (unsigned i = 0; i < kBlockTexels; ++i) {
-    quantized[i] = WeightedColor{levels[i][0], levels[i][1], levels[i][2]} * kWeights;
-    if (alphaLevels) alphaLevels[i] = levels[i][3];
-  }
+  Ditherer<false> dither(in, alphaLevels);
+  VisitTexels(dither);
+  dither.Finish(quantized, alphaLevels);
+}
+
+void DitherPairSse2(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels) {
+  Ditherer<false> first(in, alphaLevels), second(in + kBlockTexels, alphaLevels);
+  VisitTexels(first, second);
+  first.Finish(quantized, alphaLevels);
+  second.Finish(quantized + kBlockTexels, alphaLevels ? alphaLevels + kBlockTexels : nullptr);
 }
 
 namespace {
@@ -346,22 +386,28 @@ uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace
 
 uint64_t AlphaIndicesSse2(const FloatPixel* in, const AlphaLine& line, StepTrace* trace) {
   if (trace) {
-    AlphaChooser<true> alpha(line);
-    VisitTexels(in, trace, alpha);
+    AlphaChooser<true> alpha(in, line, trace);
+    VisitTexels(alpha);
     return alpha.codes;
   }
-  AlphaChooser<false> alpha(line);
-  VisitTexels(in, nullptr, alpha);
+  AlphaChooser<false> alpha(in, line);
+  VisitTexels(alpha);
   return alpha.codes;
 }
 
 void BlockIndicesSse2(const FloatPixel* in, const ColorLine& colorLine, const AlphaLine& alphaLine,
                       uint32_t* colorIndices, uint64_t* alphaCodes) {
   // DXT5 blocks choose four-colour indices only.
-  ColorChooser<false, false> color(colorLine);
-  AlphaChooser<false> alpha(alphaLine);
-  VisitTexels(in, nullptr, color, alpha);
+  ColorChooser<false, false> color(in, colorLine);
+  AlphaChooser<false> alpha(in, alphaLine);
+  VisitTexels(color, alpha);
   *colorIndices = color.indices, *alphaCodes = alpha.codes;
+}
+
+void ColorIndicesPairSse2(const FloatPixel* in, const ColorLine* lines, uint32_t* indices) {
+  ColorChooser<false, false> first(in, lines[0]), second(in + kBlockTexels, lines[1]);
+  VisitTexels(first, second);
+  indices[0] = first.indices, indices[1] = second.indices;
 }
 
 }  // namespace zentu

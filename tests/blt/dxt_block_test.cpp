@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "d3dx/pixel/dxt_block.h"
 
@@ -271,6 +272,41 @@ TEST(DxtBlock, DecodeOfEncodeStaysCloseOnRandomBlocks) {
     EXPECT_LE(total / kBlocks, 0.035) << b.format;
   }
   EXPECT_EQ(std::fegetround(), oldRounding);
+}
+
+// The row encoder gives the block encoder's bytes for every block, whatever the row's length and
+// whether neighbouring blocks are opaque, partly transparent or all transparent.
+TEST(DxtBlock, RowEncoderGivesTheBlockEncodersBytes) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5}) {
+    UINT bytes;
+    DecodeBlockFn decode;
+    EncodeBlockFn encode;
+    ASSERT_TRUE(DxtBlockRoutines(format, &bytes, &decode, &encode));
+    const EncodeBlocksFn encodeRow = DxtEncodeBlocks(format);
+    ASSERT_NE(encodeRow, nullptr);
+    for (unsigned count = 0; count <= 7; ++count)
+      for (int trial = 0; trial < 40; ++trial) {
+        std::vector<FloatPixel> in(count * 16);
+        for (unsigned b = 0; b < count; ++b) {
+          // Opaque, partly transparent, or with alphas of 0 and 1 only.
+          const unsigned kind = rng() % 3;
+          const FloatPixel from = {u(rng), u(rng), u(rng), u(rng)}, to = {u(rng), u(rng), u(rng), u(rng)};
+          for (unsigned i = 0; i < 16; ++i) {
+            FloatPixel p = Mix(from, to, ((i & 3) + (i >> 2)) / 6.0f);
+            p.r = std::fmin(1.0f, std::fmax(0.0f, p.r + (u(rng) - 0.5f) * 0.04f));
+            p.a = kind == 0 ? 1.0f : (kind == 1 ? p.a : static_cast<float>(rng() & 1));
+            in[b * 16 + i] = p;
+          }
+        }
+        std::vector<BYTE> row(count * bytes + 1, 0xAB), each(count * bytes + 1, 0xAB);
+        encodeRow(row.data(), in.data(), count);
+        for (unsigned b = 0; b < count; ++b) encode(each.data() + b * bytes, in.data() + b * 16);
+        ASSERT_EQ(row, each) << format << ", " << count << " blocks, trial " << trial;
+      }
+  }
+  EXPECT_EQ(DxtEncodeBlocks(D3DFMT_A8R8G8B8), nullptr);
 }
 
 }  // namespace

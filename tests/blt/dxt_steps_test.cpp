@@ -236,6 +236,27 @@ TEST(DxtSteps, VectorFormsGiveThePortableBits) {
           EXPECT_EQ(codes, AlphaIndicesPortable(in, line)) << where() << " both";
         }
 
+        // Two blocks at once: this block and the previous one of the loop.
+        static FloatPixel previous[kBlockTexels];
+        FloatPixel both[2 * kBlockTexels];
+        std::memcpy(both, previous, sizeof previous);
+        std::memcpy(both + kBlockTexels, in, sizeof previous);
+        std::memcpy(previous, in, sizeof previous);
+        WeightedColor pairQ1[2 * kBlockTexels], pairQ2[2 * kBlockTexels];
+        float pairA1[2 * kBlockTexels], pairA2[2 * kBlockTexels];
+        DitherPairPortable(both, pairQ1, pairA1);
+        DitherPairSse2(both, pairQ2, pairA2);
+        ASSERT_EQ(std::memcmp(pairQ1, pairQ2, sizeof pairQ1), 0) << where() << " pair";
+        ASSERT_EQ(std::memcmp(pairA1, pairA2, sizeof pairA1), 0) << where() << " pair";
+        DitherPairSse2(both, pairQ2, nullptr);
+        ASSERT_EQ(std::memcmp(pairQ1, pairQ2, sizeof pairQ1), 0) << where() << " pair without alpha";
+        const ColorLine lines[2] = {MakeLine(m, false), MakeLine(m, false)};
+        uint32_t pairI1[2], pairI2[2];
+        ColorIndicesPairPortable(both, lines, pairI1);
+        ColorIndicesPairSse2(both, lines, pairI2);
+        ASSERT_EQ(pairI1[0], pairI2[0]) << where() << " pair";
+        ASSERT_EQ(pairI1[1], pairI2[1]) << where() << " pair";
+
         // The endpoint fit on the dithered colours, and on the raw colours with whatever they hold.
         WeightedColor raw[kBlockTexels];
         for (unsigned i = 0; i < kBlockTexels; ++i) raw[i] = {in[i].r, in[i].g * 0.6f, in[i].b * 0.1f};
