@@ -72,7 +72,7 @@ void VertexCacheOrder(FaceGraph& graph, DWORD numFaces, const SubsetFaces<Index>
     graph.Take(pos.face, open);
     const DWORD source = faces.Source(pos.face);
     order[taken++] = source;
-    const Index* c = faces.Corners(pos.face);
+    const Index* c = faces.indices + 3 * size_t(source);
     for (DWORD k = 0; k < 3; ++k)
       if (!cache.Lookup(c[k])) ++misses;
     static constexpr DWORD kAhead[3] = {2, 0, 1}, kAside[3] = {1, 2, 0};  // (edge + 2) and (edge + 1) mod 3

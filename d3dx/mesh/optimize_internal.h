@@ -150,11 +150,7 @@ struct SubsetFaces {
   const Index* indices = nullptr;
   const DWORD* source = nullptr;  // null: the subset's faces lie in order from `first`
   DWORD first = 0;
-  const Index* gathered = nullptr;  // the subset's corners in local order, when copied together
   DWORD Source(DWORD face) const { return source ? source[face] : first + face; }
-  const Index* Corners(DWORD face) const {
-    return gathered ? gathered + 3 * size_t(face) : indices + 3 * size_t(Source(face));
-  }
 };
 
 // The strip order: `order` receives the mesh's faces (`Source`) in the order they are taken.
@@ -235,8 +231,6 @@ size_t CountFifoMisses(const Index* indices, size_t numIndices, DWORD size);
 // The reorder of every subset before any face moves: `faceOld` (sorted place -> source face) turns
 // into the reordered place -> source face, subset by subset. `faceNew` is its inverse as it comes
 // in; `indices` are the faces at their source places; `adjacency` is the source adjacency.
-// `gathered`, when not null, has room for the corners of the largest subset: a subset whose faces
-// lie apart has them copied there in its own order, which the order then reads close together.
 struct ReorderInput {
   const DWORD* adjacency = nullptr;
   DWORD sourceFaces = 0;
@@ -251,8 +245,7 @@ struct ReorderInput {
 };
 DWORD LargestSubset(const std::vector<D3DXATTRIBUTERANGE>& table);
 template <class Index>
-void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld,
-                    Index* gathered);
+void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld);
 
 // The pipeline both entries run on a mesh whose index buffer is locked (`lockedIndices`).
 // `vertexSource`/`sourceFvf`: where the vertices come from; `ownVertices`: the mesh's own buffer.

@@ -304,8 +304,7 @@ HRESULT Pipeline<Index>::Reorder() {
   // One room serves the local adjacency and then the copy the faces move from, and one the cache's
   // miss times and then the first-use numbers, so fewer fresh pages are touched. Without the
   // memory for the copy the faces move along cycles.
-  const DWORD largest = LargestSubset(m_.attributeTable);
-  const size_t localBytes = size_t(largest) * 3 * sizeof(DWORD);
+  const size_t localBytes = size_t(LargestSubset(m_.attributeTable)) * 3 * sizeof(DWORD);
   const size_t moveBytes =
       size_t(numFaces_ - plan_.keptFaces) * sizeof(DWORD) + size_t(numFaces_) * 3 * sizeof(Index);
   std::unique_ptr<BYTE[]> room(new (std::nothrow) BYTE[std::max(localBytes, moveBytes)]);
@@ -316,12 +315,7 @@ HRESULT Pipeline<Index>::Reorder() {
   in.local = reinterpret_cast<DWORD*>(room.get());
   in.stamps = slotRoom.data();
   DWORD misses = 0;
-  // The subsets' corners go after the local adjacency when the room is large enough anyway.
-  const size_t roomBytes = moveFits ? std::max(localBytes, moveBytes) : localBytes;
-  Index* gathered = roomBytes >= localBytes + size_t(largest) * 3 * sizeof(Index)
-                        ? reinterpret_cast<Index*>(room.get() + localBytes)
-                        : nullptr;
-  ReorderSubsets<Index>(indices_, in, misses, faceOld_.data(), gathered);
+  ReorderSubsets<Index>(indices_, in, misses, faceOld_.data());
   if (RenumberByUse()) {
     vertexOld_.resize(plan_.slots);
     std::fill(slotRoom.begin(), slotRoom.end(), kNone);

@@ -18,7 +18,7 @@ DWORD Mentions(const DWORD* n, DWORD face) {
 // of the lower source number, for both.
 template <class Index>
 void LocalAdjacency(const Index* indices, const ReorderInput& in, const DWORD* faceOld, DWORD first,
-                    DWORD count, DWORD* local, Index* gathered) {
+                    DWORD count, DWORD* local) {
   static constexpr DWORD kNext[3] = {1, 2, 0};
   std::fill(local, local + 3 * size_t(count), kNone);
   for (DWORD i = 0; i < count; ++i) {
@@ -27,7 +27,6 @@ void LocalAdjacency(const Index* indices, const ReorderInput& in, const DWORD* f
     // A face naming one neighbour twice is rare; only then are its mentions counted.
     const bool distinct = mine[0] != mine[1] && mine[1] != mine[2] && mine[0] != mine[2];
     const Index* a = indices + 3 * size_t(src);
-    if (gathered) std::copy(a, a + 3, gathered + 3 * size_t(i));
     for (DWORD k = 0; k < 3; ++k) {
       DWORD nb = mine[k];
       if (nb >= in.sourceFaces || nb <= src || (!distinct && Mentions(mine, nb) != 1)) continue;
@@ -56,8 +55,7 @@ DWORD LargestSubset(const std::vector<D3DXATTRIBUTERANGE>& table) {
 }
 
 template <class Index>
-void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld,
-                    Index* gathered) {
+void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses, DWORD* faceOld) {
   DWORD* local = in.local;
   std::vector<DWORD> subsetOld;
   FaceGraph graph;
@@ -67,6 +65,8 @@ void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses,
   int64_t budget = int64_t(in.cacheSize) - int64_t(in.cacheMagic);
   for (const D3DXATTRIBUTERANGE& r : *in.table) {
     if (r.FaceCount == 0) continue;
+    LocalAdjacency(indices, in, faceOld, r.FaceStart, r.FaceCount, local);
+    graph.Reset(r.FaceCount, local);
     // The order is written over the subset's entries, so it reads them from a copy, unless the
     // subset's faces already lie in order (one attribute id, nothing dropped).
     DWORD* order = faceOld + r.FaceStart;
@@ -75,11 +75,8 @@ void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses,
       if (order[i] != r.FaceStart + i) {
         subsetOld.assign(order, order + r.FaceCount);
         faces.source = subsetOld.data();
-        faces.gathered = gathered;
         break;
       }
-    LocalAdjacency(indices, in, faceOld, r.FaceStart, r.FaceCount, local, faces.source ? gathered : nullptr);
-    graph.Reset(r.FaceCount, local);
     if (in.vertexCache)
       VertexCacheOrder(graph, r.FaceCount, faces, cache, budget, misses, order);
     else
@@ -87,7 +84,7 @@ void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses,
   }
 }
 
-template void ReorderSubsets<WORD>(const WORD*, const ReorderInput&, DWORD&, DWORD*, WORD*);
-template void ReorderSubsets<DWORD>(const DWORD*, const ReorderInput&, DWORD&, DWORD*, DWORD*);
+template void ReorderSubsets<WORD>(const WORD*, const ReorderInput&, DWORD&, DWORD*);
+template void ReorderSubsets<DWORD>(const DWORD*, const ReorderInput&, DWORD&, DWORD*);
 
 }  // namespace zentu
