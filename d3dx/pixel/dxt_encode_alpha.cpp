@@ -97,8 +97,8 @@ int EncodeDXT3Block(BYTE* out, const FloatPixel* in) {
 
 namespace {
 
-// EncodeDXT5Block from the block's dithered colours and alphas.
-void EncodeDXT5Dithered(BYTE* out, const FloatPixel* in, const WeightedColor* quantized,
+// EncodeDXT5Block from the block's dithered alphas and the endpoints fitted to its dithered colours.
+void EncodeDXT5Dithered(BYTE* out, const FloatPixel* in, const WeightedColor& e0, const WeightedColor& e1,
                         const float* levels) {
   float lo = in[0].a, hi = in[0].a;
   for (unsigned i = 0; i < kBlockTexels; ++i) {
@@ -110,7 +110,7 @@ void EncodeDXT5Dithered(BYTE* out, const FloatPixel* in, const WeightedColor* qu
   }
   uint16_t c0, c1;
   ColorLine colorLine;
-  const bool colorIndices = FitColorLine(quantized, 4, &c0, &c1, &colorLine);
+  const bool colorIndices = ColorLineFrom(e0, e1, 4, &c0, &c1, &colorLine);
   if (lo == 1.0f) {
     const BYTE kOpaque[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
     std::memcpy(out, kOpaque, 8);
@@ -173,7 +173,9 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
   WeightedColor quantized[kBlockTexels];
   float levels[kBlockTexels];
   DitherBlock(in, quantized, levels);
-  EncodeDXT5Dithered(out, in, quantized, levels);
+  WeightedColor e0, e1;
+  FitColorEndpoints(quantized, 4, &e0, &e1);
+  EncodeDXT5Dithered(out, in, e0, e1, levels);
   return 0;
 }
 
@@ -183,8 +185,10 @@ void EncodeDXT5Blocks(BYTE* out, const FloatPixel* in, unsigned count) {
     WeightedColor quantized[2 * kBlockTexels];
     float levels[2 * kBlockTexels];
     DitherPair(in, quantized, levels);
-    EncodeDXT5Dithered(out, in, quantized, levels);
-    EncodeDXT5Dithered(out + 16, in + kBlockTexels, quantized + kBlockTexels, levels + kBlockTexels);
+    WeightedColor e0[2], e1[2];
+    FitColorEndpointsPair(quantized, 4, e0, e1);
+    EncodeDXT5Dithered(out, in, e0[0], e1[0], levels);
+    EncodeDXT5Dithered(out + 16, in + kBlockTexels, e0[1], e1[1], levels + kBlockTexels);
   }
   if (b < count) EncodeDXT5Block(out, in);
 }
