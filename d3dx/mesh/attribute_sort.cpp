@@ -14,9 +14,10 @@ template <class Index>
 class UsedFaces {
  public:
   UsedFaces(const Index* indices, DWORD numFaces, DWORD numVertices) : indices_(indices), n_(numVertices) {
-    DWORD f = 0;
-    while (f < numFaces && Check(f)) ++f;
-    all_ = f == numFaces;
+    // The largest index, without an early exit, which compilers turn into vector code.
+    Index largest = 0;
+    for (size_t i = 0; i < size_t(numFaces) * 3; ++i) largest = indices[i] > largest ? indices[i] : largest;
+    all_ = numFaces == 0 || largest < numVertices;
   }
   bool operator()(DWORD face) const { return all_ || Check(face); }
 

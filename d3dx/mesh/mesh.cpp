@@ -169,7 +169,7 @@ HRESULT FillNew(Buffer* fresh, Buffer* old, size_t keep, size_t total) {
 
 }  // namespace
 
-HRESULT Mesh::Resize(DWORD newFaces, DWORD newVertices) {
+HRESULT Mesh::Resize(DWORD newFaces, DWORD newVertices, bool keepVertices) {
   DWORD limit = Wide() ? 0xFFFFFFFF : 0xFFFF;
   if (newFaces >= limit || newVertices >= limit) return D3DERR_INVALIDCALL;
   HRESULT hr;
@@ -196,7 +196,9 @@ HRESULT Mesh::Resize(DWORD newFaces, DWORD newVertices) {
     Ref<IDirect3DVertexBuffer8> fresh;
     hr = device->CreateVertexBuffer(UINT(bytes), vbUsage, fvf, vbPool, fresh.Put());
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = FillNew(fresh.Get(), vertexBuffer, size_t(numVertices) * vertexSize, bytes))) return hr;
+    if (keepVertices &&
+        FAILED(hr = FillNew(fresh.Get(), vertexBuffer, size_t(numVertices) * vertexSize, bytes)))
+      return hr;
     if (vertexBuffer) vertexBuffer->Release();
     vertexBuffer = fresh.Detach();
     vertexCapacity = newVertices;

@@ -180,8 +180,9 @@ class Mesh : public RefCounted<ID3DXMesh, IID_ID3DXBaseMesh, IID_ID3DXMesh> {
   virtual bool Validate(const void* indices);
 
   // Makes room for and sets the counts (buffers never shrink), then asks the device how it can draw
-  // the mesh and for its vertex cache.
-  HRESULT Resize(DWORD newFaces, DWORD newVertices);
+  // the mesh and for its vertex cache. A grown vertex buffer starts with the old vertices and zeros,
+  // or, without `keepVertices`, as the device makes it (for a caller that writes every vertex).
+  HRESULT Resize(DWORD newFaces, DWORD newVertices, bool keepVertices = true);
 
   bool Wide() const { return indexSize == 4; }
   UINT AttributeTableSize() const { return UINT(attributeTable.size()); }

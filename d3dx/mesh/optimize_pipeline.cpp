@@ -416,18 +416,35 @@ HRESULT Pipeline<Index>::WriteVertices() {
   } else {
     m_.numVertices = 0;  // the fresh buffer starts zeroed
   }
-  if (FAILED(hr = m_.Resize(m_.numFaces, plan_.slots))) return hr;
+  // Every slot is written below, so a grown buffer need not start with anything; should that
+  // writing fail, the own buffer it replaced comes back.
+  const DWORD oldCapacity = m_.vertexCapacity, oldState = m_.state;
+  auto restore = [&] {
+    if (!replaced || m_.vertexBuffer == replaced.Get()) return;
+    if (m_.vertexBuffer) m_.vertexBuffer->Release();
+    m_.vertexBuffer = replaced.Detach();
+    m_.vertexCapacity = oldCapacity;
+    m_.state = oldState;
+  };
+  if (FAILED(hr = m_.Resize(m_.numFaces, plan_.slots, false))) {
+    restore();
+    return hr;
+  }
   if (!m_.vertexBuffer || plan_.slots == 0) {
     m_.numVertices = plan_.keptVertices;
     return D3D_OK;
   }
   if (replaced || (!req_.ownVertices && req_.vertexSource && numVertices_)) {
     sourceBuffer = replaced ? replaced.Get() : req_.vertexSource;
-    if (FAILED(hr = sourceBuffer->Lock(0, 0, &source, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK))) return hr;
+    if (FAILED(hr = sourceBuffer->Lock(0, 0, &source, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK))) {
+      restore();
+      return hr;
+    }
   }
   BYTE* data = nullptr;
   if (FAILED(hr = m_.LockVertexBuffer(0, &data))) {
     if (sourceBuffer) sourceBuffer->Unlock();
+    restore();
     return hr;
   }
   if (source && !converter) {
@@ -449,7 +466,7 @@ HRESULT Pipeline<Index>::WriteVertices() {
 }
 
 // Indices back to the source vertices and faces back to their source places; the vertex data
-// has not been touched (a grown buffer still starts with the source vertices).
+// has not been touched (a grown buffer has been put back).
 template <class Index>
 void Pipeline<Index>::Rollback() {
   if (moved_) {

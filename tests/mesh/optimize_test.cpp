@@ -338,7 +338,8 @@ TEST_F(OptimizeTest, OptimizeLeavesTheSourceAndSharesItsBufferOnRequest) {
             D3DXERR_CANNOTATTRSORT);
 }
 
-// A vertex buffer that refuses writable locks, to make the optimiser fail after it moved faces.
+// A vertex buffer that refuses writable locks (or, with `refuseAll`, every lock), to make the
+// optimiser fail after it moved faces.
 class ReadOnlyVertexBuffer final : public IDirect3DVertexBuffer8 {
  public:
   explicit ReadOnlyVertexBuffer(IDirect3DVertexBuffer8* inner) : inner_(inner) {}
@@ -360,11 +361,12 @@ class ReadOnlyVertexBuffer final : public IDirect3DVertexBuffer8 {
   void PreLoad() override { inner_->PreLoad(); }
   D3DRESOURCETYPE GetType() override { return inner_->GetType(); }
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {
-    if (!(flags & D3DLOCK_READONLY)) return D3DERR_INVALIDCALL;
+    if (refuseAll || !(flags & D3DLOCK_READONLY)) return D3DERR_INVALIDCALL;
     return inner_->Lock(offset, size, data, flags);
   }
   HRESULT Unlock() override { return inner_->Unlock(); }
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override { return inner_->GetDesc(desc); }
+  bool refuseAll = false;
 
  private:
   ~ReadOnlyVertexBuffer() { inner_->Release(); }
@@ -378,10 +380,15 @@ TEST_F(OptimizeTest, AFailureAfterFacesMovedLeavesTheMeshAsItWas) {
     MeshData data;
     DWORD flags;
     bool withTable;
+    bool refuseAll;  // the source vertices cannot be read either: fails after the buffer has grown
   };
-  const Case cases[] = {{"attribute sort", Alternating(), kSort, false},
-                        {"vertex cache", Strip(4, 3), kCache, true},
-                        {"strips", Strip(4, 3), kStrip, true}};
+  MeshData columns = Strip(4, 3);  // two ids in alternate columns: the vertices between them split
+  for (size_t f = 0; f < columns.attributes.size(); ++f) columns.attributes[f] = DWORD(f / 2 % 2);
+  const Case cases[] = {{"attribute sort", Alternating(), kSort, false, false},
+                        {"vertex cache", Strip(4, 3), kCache, true, false},
+                        {"strips", Strip(4, 3), kStrip, true, false},
+                        {"split, attribute sort", SharedCorner(), kSort, false, true},
+                        {"split, vertex cache", columns, kCache, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Ref<ID3DXMesh> mesh(MakeMesh(device.get(), c.data));
@@ -391,10 +398,16 @@ TEST_F(OptimizeTest, AFailureAfterFacesMovedLeavesTheMeshAsItWas) {
     std::vector<DWORD> adjacency = Adjacency(mesh.Get());
     Snapshot before = TakeSnapshot(mesh.Get());
     Mesh* m = AsMesh(mesh.Get());
-    m->vertexBuffer = new ReadOnlyVertexBuffer(m->vertexBuffer);
+    auto* wrapper = new ReadOnlyVertexBuffer(m->vertexBuffer);
+    m->vertexBuffer = wrapper;
+    Ref<IDirect3DVertexBuffer8> held(wrapper);
+    wrapper->AddRef();
+    wrapper->refuseAll = c.refuseAll;
     std::vector<DWORD> faceRemap(before.numFaces, 7);
     EXPECT_EQ(mesh->OptimizeInplace(c.flags, adjacency.data(), nullptr, faceRemap.data(), nullptr),
               D3DERR_INVALIDCALL);
+    wrapper->refuseAll = false;
+    EXPECT_EQ(m->vertexBuffer, wrapper);
     EXPECT_EQ(TakeSnapshot(mesh.Get()), before);
     EXPECT_EQ(m->HasAttributeTable(), c.withTable);
     EXPECT_EQ(faceRemap, std::vector<DWORD>(before.numFaces, 7));
