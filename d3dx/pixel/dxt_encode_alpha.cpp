@@ -11,13 +11,6 @@ using namespace dxt;
 
 namespace {
 
-constexpr float kEightW0[8] = {1.0f,        6.0f / 7.0f, 5.0f / 7.0f, 4.0f / 7.0f,
-                               3.0f / 7.0f, 2.0f / 7.0f, 1.0f / 7.0f, 0.0f};
-constexpr float kEightW1[8] = {0.0f,        1.0f / 7.0f, 2.0f / 7.0f, 3.0f / 7.0f,
-                               4.0f / 7.0f, 5.0f / 7.0f, 6.0f / 7.0f, 1.0f};
-constexpr float kSixW0[6] = {1.0f, 0.8f, 0.6f, 0.4f, 0.2f, 0.0f};
-constexpr float kSixW1[6] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
-
 float Clamp01(float v) {
   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
@@ -29,6 +22,14 @@ int32_t ClampLevel(int32_t q, int32_t max) {
 }  // namespace
 
 void FitAlphaEndpoints(const float* alphas, unsigned mode, float* f0, float* f1) {
+#ifdef ZENTU_DXT_SSE2
+  FitAlphaEndpointsSse2(alphas, mode, f0, f1);
+#else
+  FitAlphaEndpointsPortable(alphas, mode, f0, f1);
+#endif
+}
+
+void FitAlphaEndpointsPortable(const float* alphas, unsigned mode, float* f0, float* f1) {
   const bool six = mode == 6;
   const float* w0 = six ? kSixW0 : kEightW0;
   const float* w1 = six ? kSixW1 : kEightW1;

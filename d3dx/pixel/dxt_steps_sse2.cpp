@@ -460,6 +460,63 @@ void FitColorEndpointsPairSse2(const WeightedColor* colors, unsigned count, Weig
   if (finishB) b.Finish();
 }
 
+void FitAlphaEndpointsSse2(const float* alphas, unsigned mode, float* f0, float* f1) {
+  const bool six = mode == 6;
+  const float* w0 = six ? kSixW0 : kEightW0;
+  const float* w1 = six ? kSixW1 : kEightW1;
+  float lo = 1.0f, hi = 0.0f;
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    const float v = alphas[i];
+    if (six && !(v > 0.0f && v < 1.0f)) continue;  // 0 and 1 have codes of their own
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+  const float n = static_cast<float>(mode - 1);
+  const __m128 sixMask = _mm_castsi128_ps(_mm_set1_epi32(six ? -1 : 0));
+  for (int round = 0; round < 8; ++round) {
+    if (hi - lo < 1.0f / 256.0f) break;
+    const float scale = n / (hi - lo);
+    float palette[8];
+    for (unsigned k = 0; k < mode; ++k) palette[k] = hi * w1[k] + lo * w0[k];
+    if (six) palette[6] = 0.0f, palette[7] = 1.0f;
+    // Each alpha's position, four at a time: the last from n on, else the level of t, never below
+    // 0 (conversions of NaN give INT32_MIN); -1 where six-value mode leaves the alpha to the codes
+    // of 0 and 1.
+    alignas(16) int32_t positions[kBlockTexels];
+    const __m128 loV = _mm_set1_ps(lo), scaleV = _mm_set1_ps(scale), nV = _mm_set1_ps(n);
+    const __m128 low = _mm_set1_ps(lo * 0.5f), high = _mm_set1_ps((hi + 1.0f) * 0.5f);
+    for (unsigned i = 0; i < kBlockTexels; i += 4) {
+      const __m128 v = _mm_loadu_ps(alphas + i);
+      const __m128 t = _mm_mul_ps(_mm_sub_ps(v, loV), scaleV);
+      __m128i k = _mm_cvttps_epi32(_mm_add_ps(t, _mm_set1_ps(0.5f)));
+      const __m128 atTop = _mm_cmpge_ps(t, nV);
+      k = _mm_or_si128(_mm_and_si128(_mm_castps_si128(atTop), _mm_set1_epi32(static_cast<int32_t>(mode - 1))),
+                       _mm_andnot_si128(_mm_castps_si128(atTop), k));
+      k = _mm_andnot_si128(_mm_cmplt_epi32(k, _mm_setzero_si128()), k);
+      const __m128 skip =
+          _mm_and_ps(sixMask, _mm_or_ps(_mm_and_ps(_mm_cmple_ps(t, _mm_setzero_ps()), _mm_cmple_ps(v, low)),
+                                        _mm_and_ps(atTop, _mm_cmpge_ps(v, high))));
+      _mm_store_si128(reinterpret_cast<__m128i*>(positions + i), _mm_or_si128(k, _mm_castps_si128(skip)));
+    }
+    float g0 = 0.0f, h0 = 0.0f, g1 = 0.0f, h1 = 0.0f;
+    for (unsigned i = 0; i < kBlockTexels; ++i) {
+      const int32_t k = positions[i];
+      if (k < 0) continue;
+      const float diff = alphas[i] - palette[k];
+      g0 = g0 + diff * w0[k];
+      h0 = h0 + w0[k] * w0[k];
+      g1 = g1 + diff * w1[k];
+      h1 = h1 + w1[k] * w1[k];
+    }
+    if (h0 > 0.0f) lo = lo + g0 / h0;
+    if (h1 > 0.0f) hi = hi + g1 / h1;
+    if (lo > hi) std::swap(lo, hi);
+    if (g0 * g0 < 1.0f / 64.0f && g1 * g1 < 1.0f / 64.0f) break;
+  }
+  *f0 = lo < 0.0f ? 0.0f : (lo > 1.0f ? 1.0f : lo);
+  *f1 = hi < 0.0f ? 0.0f : (hi > 1.0f ? 1.0f : hi);
+}
+
 uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace* trace) {
   return line.threeColors ? ColorIndicesOf<true>(in, line, trace) : ColorIndicesOf<false>(in, line, trace);
 }
