@@ -34,6 +34,15 @@ constexpr PositionWeights kFourColors = {{1.0f, kTwoThirds, kOneThird, 0.0f},
                                          {0.0f, kOneThird, kTwoThirds, 1.0f}};
 constexpr PositionWeights kThreeColors = {{1.0f, 0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 1.0f, 0.0f}};
 
+// The alpha endpoint fit: the weights of the two endpoints at each position of the eight- and
+// six-value palettes.
+constexpr float kEightW0[8] = {1.0f,        6.0f / 7.0f, 5.0f / 7.0f, 4.0f / 7.0f,
+                               3.0f / 7.0f, 2.0f / 7.0f, 1.0f / 7.0f, 0.0f};
+constexpr float kEightW1[8] = {0.0f,        1.0f / 7.0f, 2.0f / 7.0f, 3.0f / 7.0f,
+                               4.0f / 7.0f, 5.0f / 7.0f, 6.0f / 7.0f, 1.0f};
+constexpr float kSixW0[6] = {1.0f, 0.8f, 0.6f, 0.4f, 0.2f, 0.0f};
+constexpr float kSixW1[6] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+
 // v * scale + 0.5 rounded to single precision, then truncated toward zero.
 inline int32_t Level(float v, float scale) {
   return codec::Quantize(v, scale, 0.5f);

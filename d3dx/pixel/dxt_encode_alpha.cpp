@@ -11,13 +11,6 @@ using namespace dxt;
 
 namespace {
 
-constexpr float kEightW0[8] = {1.0f,        6.0f / 7.0f, 5.0f / 7.0f, 4.0f / 7.0f,
-                               3.0f / 7.0f, 2.0f / 7.0f, 1.0f / 7.0f, 0.0f};
-constexpr float kEightW1[8] = {0.0f,        1.0f / 7.0f, 2.0f / 7.0f, 3.0f / 7.0f,
-                               4.0f / 7.0f, 5.0f / 7.0f, 6.0f / 7.0f, 1.0f};
-constexpr float kSixW0[6] = {1.0f, 0.8f, 0.6f, 0.4f, 0.2f, 0.0f};
-constexpr float kSixW1[6] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
-
 float Clamp01(float v) {
   return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
@@ -29,6 +22,14 @@ int32_t ClampLevel(int32_t q, int32_t max) {
 }  // namespace
 
 void FitAlphaEndpoints(const float* alphas, unsigned mode, float* f0, float* f1) {
+#ifdef ZENTU_DXT_SSE2
+  FitAlphaEndpointsSse2(alphas, mode, f0, f1);
+#else
+  FitAlphaEndpointsPortable(alphas, mode, f0, f1);
+#endif
+}
+
+void FitAlphaEndpointsPortable(const float* alphas, unsigned mode, float* f0, float* f1) {
   const bool six = mode == 6;
   const float* w0 = six ? kSixW0 : kEightW0;
   const float* w1 = six ? kSixW1 : kEightW1;
@@ -97,8 +98,8 @@ int EncodeDXT3Block(BYTE* out, const FloatPixel* in) {
 
 namespace {
 
-// EncodeDXT5Block from the block's dithered colours and alphas.
-void EncodeDXT5Dithered(BYTE* out, const FloatPixel* in, const WeightedColor* quantized,
+// EncodeDXT5Block from the block's dithered alphas and the endpoints fitted to its dithered colours.
+void EncodeDXT5Dithered(BYTE* out, const FloatPixel* in, const WeightedColor& e0, const WeightedColor& e1,
                         const float* levels) {
   float lo = in[0].a, hi = in[0].a;
   for (unsigned i = 0; i < kBlockTexels; ++i) {
@@ -110,7 +111,7 @@ void EncodeDXT5Dithered(BYTE* out, const FloatPixel* in, const WeightedColor* qu
   }
   uint16_t c0, c1;
   ColorLine colorLine;
-  const bool colorIndices = FitColorLine(quantized, 4, &c0, &c1, &colorLine);
+  const bool colorIndices = ColorLineFrom(e0, e1, 4, &c0, &c1, &colorLine);
   if (lo == 1.0f) {
     const BYTE kOpaque[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
     std::memcpy(out, kOpaque, 8);
@@ -173,7 +174,9 @@ int EncodeDXT5Block(BYTE* out, const FloatPixel* in) {
   WeightedColor quantized[kBlockTexels];
   float levels[kBlockTexels];
   DitherBlock(in, quantized, levels);
-  EncodeDXT5Dithered(out, in, quantized, levels);
+  WeightedColor e0, e1;
+  FitColorEndpoints(quantized, 4, &e0, &e1);
+  EncodeDXT5Dithered(out, in, e0, e1, levels);
   return 0;
 }
 
@@ -183,8 +186,10 @@ void EncodeDXT5Blocks(BYTE* out, const FloatPixel* in, unsigned count) {
     WeightedColor quantized[2 * kBlockTexels];
     float levels[2 * kBlockTexels];
     DitherPair(in, quantized, levels);
-    EncodeDXT5Dithered(out, in, quantized, levels);
-    EncodeDXT5Dithered(out + 16, in + kBlockTexels, quantized + kBlockTexels, levels + kBlockTexels);
+    WeightedColor e0[2], e1[2];
+    FitColorEndpointsPair(quantized, 4, e0, e1);
+    EncodeDXT5Dithered(out, in, e0[0], e1[0], levels);
+    EncodeDXT5Dithered(out + 16, in + kBlockTexels, e0[1], e1[1], levels + kBlockTexels);
   }
   if (b < count) EncodeDXT5Block(out, in);
 }

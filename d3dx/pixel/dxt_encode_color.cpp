@@ -140,10 +140,15 @@ void EncodeColorBlock(const FloatPixel* in, BYTE* out, bool allowTransparency) {
   StoreColorPart(out, c0, c1, indices);
 }
 
-bool FitColorLine(const WeightedColor* quantized, unsigned count, uint16_t* c0Out, uint16_t* c1Out,
-                  ColorLine* lineOut) {
+bool FitColorLine(const WeightedColor* quantized, unsigned count, uint16_t* c0, uint16_t* c1,
+                  ColorLine* line) {
   WeightedColor a, b;
   FitColorEndpoints(quantized, count, &a, &b);
+  return ColorLineFrom(a, b, count, c0, c1, line);
+}
+
+bool ColorLineFrom(const WeightedColor& a, const WeightedColor& b, unsigned count, uint16_t* c0Out,
+                   uint16_t* c1Out, ColorLine* lineOut) {
   uint16_t c0 = ColorToR5G6B5(Unweighted(a)), c1 = ColorToR5G6B5(Unweighted(b));
   if (count == 4 && c0 == c1) {
     *c0Out = c0, *c1Out = c1;
@@ -205,8 +210,9 @@ void EncodeDXT1Blocks(BYTE* out, const FloatPixel* in, unsigned count) {
     uint16_t c0[2], c1[2];
     ColorLine lines[2];
     bool chosen[2];
-    for (unsigned k = 0; k < 2; ++k)
-      chosen[k] = FitColorLine(quantized + k * kBlockTexels, 4, &c0[k], &c1[k], &lines[k]);
+    WeightedColor e0[2], e1[2];
+    FitColorEndpointsPair(quantized, 4, e0, e1);
+    for (unsigned k = 0; k < 2; ++k) chosen[k] = ColorLineFrom(e0[k], e1[k], 4, &c0[k], &c1[k], &lines[k]);
     uint32_t indices[2] = {0, 0};
     if (chosen[0] && chosen[1]) {
       ColorIndicesPair(in, lines, indices);

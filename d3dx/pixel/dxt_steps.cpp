@@ -115,6 +115,12 @@ void ColorIndicesPairPortable(const FloatPixel* in, const ColorLine* lines, uint
   indices[1] = ColorIndicesPortable(in + kBlockTexels, lines[1]);
 }
 
+void FitColorEndpointsPairPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0,
+                                   WeightedColor* e1) {
+  FitColorEndpointsPortable(colors, count, &e0[0], &e1[0]);
+  FitColorEndpointsPortable(colors + kBlockTexels, count, &e0[1], &e1[1]);
+}
+
 void NearestPositionsPortable(const Channels& c, const WeightedColor& e0, const WeightedColor& step,
                               float last, int32_t top, int32_t* out) {
   for (unsigned i = 0; i < kBlockTexels; ++i) {

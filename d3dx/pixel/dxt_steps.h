@@ -67,12 +67,21 @@ uint64_t AlphaIndicesPortable(const FloatPixel* in, const AlphaLine& line, StepT
 void DitherPairPortable(const FloatPixel* in, WeightedColor* quantized, float* alphaLevels);
 void ColorIndicesPairPortable(const FloatPixel* in, const ColorLine* lines, uint32_t* indices);
 
-// FitColorEndpoints in its two forms.
+// FitColorEndpoints in its two forms, and of two consecutive blocks of colours (32) with endpoints
+// into e0[0], e1[0] and e0[1], e1[1].
 void FitColorEndpointsPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0,
                                WeightedColor* e1);
+// FitAlphaEndpoints in its two forms.
+void FitAlphaEndpointsPortable(const float* alphas, unsigned mode, float* f0, float* f1);
+void FitColorEndpointsPairPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0,
+                                   WeightedColor* e1);
 
 #ifdef ZENTU_DXT_SSE2
+void FitAlphaEndpointsSse2(const float* alphas, unsigned mode, float* f0, float* f1);
 void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, WeightedColor* e0, WeightedColor* e1);
+// The texel loops of the two fits interleaved.
+void FitColorEndpointsPairSse2(const WeightedColor* colors, unsigned count, WeightedColor* e0,
+                               WeightedColor* e1);
 // Reads each texel whole, as it was most likely just written, rather than alphas gathered across
 // texels, whose loads would wait for the writes to reach the cache.
 unsigned TransparentTexelsSse2(const FloatPixel* in);
@@ -148,10 +157,22 @@ inline void BlockIndices(const FloatPixel* in, const ColorLine& colorLine, const
 #endif
 }
 
+inline void FitColorEndpointsPair(const WeightedColor* colors, unsigned count, WeightedColor* e0,
+                                  WeightedColor* e1) {
+#ifdef ZENTU_DXT_SSE2
+  FitColorEndpointsPairSse2(colors, count, e0, e1);
+#else
+  FitColorEndpointsPairPortable(colors, count, e0, e1);
+#endif
+}
+
 // The endpoints of the colour part from its dithered colours with `count` (3 or 4) palette entries,
 // and the line for its indices; false when the block is one colour of four-colour mode (indices 0).
 bool FitColorLine(const WeightedColor* quantized, unsigned count, uint16_t* c0, uint16_t* c1,
                   ColorLine* line);
+// The same from the fitted endpoints a and b.
+bool ColorLineFrom(const WeightedColor& a, const WeightedColor& b, unsigned count, uint16_t* c0, uint16_t* c1,
+                   ColorLine* line);
 void StoreColorPart(BYTE* out, uint16_t c0, uint16_t c1, uint32_t indices);
 
 }  // namespace zentu

@@ -273,111 +273,248 @@ inline float Dot3(__m128 d) {
   return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p, _mm_shuffle_ps(p, p, 0x55)), _mm_shuffle_ps(p, p, 0xAA)));
 }
 
-}  // namespace
+// The colour endpoint fit in phases, so that the texel loops of two blocks' fits can be
+// interleaved: Bound and Sum per texel, then the refinement rounds with RoundSum per texel.
+class Fitter {
+ public:
+  Fitter(const WeightedColor* colors, unsigned count, WeightedColor* e0Out, WeightedColor* e1Out)
+      : colors_(colors), count_(count), e0Out_(e0Out), e1Out_(e1Out) {}
 
-void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, WeightedColor* e0Out,
-                           WeightedColor* e1Out) {
-  const PositionWeights& pw = count == 4 ? kFourColors : kThreeColors;
-  __m128 c[kBlockTexels];
-  __m128 lo = Load3(kWeights), hi = _mm_setzero_ps();
-  for (unsigned i = 0; i < kBlockTexels; ++i) {
-    c[i] = Load3(colors[i]);
+  __attribute__((always_inline)) void Bound(unsigned i) {
+    c_[i] = Load3(colors_[i]);
     // A lane keeps its value unless the colour's is below (above): as the comparisons of the
     // portable form, whatever the zeros' signs and NaNs.
-    lo = _mm_min_ps(c[i], lo);
-    hi = _mm_max_ps(c[i], hi);
+    lo_ = _mm_min_ps(c_[i], lo_);
+    hi_ = _mm_max_ps(c_[i], hi_);
   }
-  WeightedColor loC = Store3(lo), hiC = Store3(hi);
-  *e0Out = loC, *e1Out = hiC;
-  const __m128 span = _mm_sub_ps(hi, lo);
-  const float length = Dot3(span);
-  if (length < FLT_MIN) return;
 
-  const __m128 middle = _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
-  const __m128 dir = _mm_div_ps(span, _mm_set1_ps(length));
+  // False when the box is too small for a diagonal.
+  bool Spread() {
+    *e0Out_ = Store3(lo_), *e1Out_ = Store3(hi_);
+    const __m128 span = _mm_sub_ps(hi_, lo_);
+    length_ = Dot3(span);
+    if (length_ < FLT_MIN) return false;
+    middle_ = _mm_mul_ps(_mm_add_ps(lo_, hi_), _mm_set1_ps(0.5f));
+    dir_ = _mm_div_ps(span, _mm_set1_ps(length_));
+    return true;
+  }
+
   // Lanes k = 0..3 of the sums: u + v + w, u + v - w, u - v + w, u - v - w, as u plus or minus v,
   // then plus or minus w (a subtraction is the addition of the negated value).
-  const __m128 signV = _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN));
-  const __m128 signW = _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN));
-  __m128 sums = _mm_setzero_ps();
-  for (unsigned i = 0; i < kBlockTexels; ++i) {
-    const __m128 uvw = _mm_mul_ps(_mm_sub_ps(c[i], middle), dir);
+  __attribute__((always_inline)) void Sum(unsigned i) {
+    const __m128 signV = _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN));
+    const __m128 signW = _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, INT32_MIN));
+    const __m128 uvw = _mm_mul_ps(_mm_sub_ps(c_[i], middle_), dir_);
     const __m128 u = _mm_shuffle_ps(uvw, uvw, 0x00);
     const __m128 v = _mm_xor_ps(_mm_shuffle_ps(uvw, uvw, 0x55), signV);
     const __m128 w = _mm_xor_ps(_mm_shuffle_ps(uvw, uvw, 0xAA), signW);
     const __m128 sk = _mm_add_ps(_mm_add_ps(u, v), w);
-    sums = _mm_add_ps(sums, _mm_mul_ps(sk, sk));
+    sums_ = _mm_add_ps(sums_, _mm_mul_ps(sk, sk));
   }
-  alignas(16) float sum[4];
-  _mm_store_ps(sum, sums);
-  unsigned best = 0;
-  for (unsigned k = 1; k < 4; ++k)
-    if (sum[k] > sum[best]) best = k;
-  if (best & 2) std::swap(loC.g, hiC.g);
-  if (best & 1) std::swap(loC.b, hiC.b);
-  *e0Out = loC, *e1Out = hiC;
-  if (length < kShortLength) return;
 
-  __m128 e0 = Load3(loC), e1 = Load3(hiC);
-  const float last = static_cast<float>(count - 1);
-  // Per position: the weights over 8 that the gradient sums take, and in the fourth lane the
-  // squared weights over 8 that the curvature sums take (a difference of 1 there multiplies them
-  // exactly), so each texel adds to both sums of an endpoint in one vector.
-  __m128 scale0[4], scale1[4];
-  for (unsigned k = 0; k < count; ++k) {
-    const float w0 = pw.w0[k] / 8.0f, w1 = pw.w1[k] / 8.0f;
-    scale0[k] = _mm_setr_ps(w0, w0, w0, pw.w0[k] * pw.w0[k] / 8.0f);
-    scale1[k] = _mm_setr_ps(w1, w1, w1, pw.w1[k] * pw.w1[k] / 8.0f);
+  // Keeps the diagonal along which the colours spread most; false when it is too short to refine.
+  bool Diagonal() {
+    alignas(16) float sum[4];
+    _mm_store_ps(sum, sums_);
+    unsigned best = 0;
+    for (unsigned k = 1; k < 4; ++k)
+      if (sum[k] > sum[best]) best = k;
+    WeightedColor lo = Store3(lo_), hi = Store3(hi_);
+    if (best & 2) std::swap(lo.g, hi.g);
+    if (best & 1) std::swap(lo.b, hi.b);
+    *e0Out_ = lo, *e1Out_ = hi;
+    if (length_ < kShortLength) return false;
+    e0_ = Load3(lo), e1_ = Load3(hi);
+    const PositionWeights& pw = count_ == 4 ? kFourColors : kThreeColors;
+    // Per position: the weights over 8 that the gradient sums take, and in the fourth lane the
+    // squared weights over 8 that the curvature sums take (a difference of 1 there multiplies
+    // them exactly), so each texel adds to both sums of an endpoint in one vector.
+    for (unsigned k = 0; k < count_; ++k) {
+      const float w0 = pw.w0[k] / 8.0f, w1 = pw.w1[k] / 8.0f;
+      scale0_[k] = _mm_setr_ps(w0, w0, w0, pw.w0[k] * pw.w0[k] / 8.0f);
+      scale1_[k] = _mm_setr_ps(w1, w1, w1, pw.w1[k] * pw.w1[k] / 8.0f);
+    }
+    for (unsigned i = 0; i < kBlockTexels; ++i)
+      channels_.r[i] = colors_[i].r, channels_.g[i] = colors_[i].g, channels_.b[i] = colors_[i].b;
+    return true;
   }
-  Channels channels;
-  for (unsigned i = 0; i < kBlockTexels; ++i)
-    channels.r[i] = colors[i].r, channels.g[i] = colors[i].g, channels.b[i] = colors[i].b;
-  const __m128 one3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
-  // With three colours no colour reaches a position 3.
-  const __m128 reach3 = _mm_set1_ps(count == 4 ? 3.0f : std::numeric_limits<float>::quiet_NaN());
-  const __m128 keep3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-  for (int round = 0; round < 8; ++round) {
-    __m128 palette[4];
-    for (unsigned k = 0; k < count; ++k)
-      palette[k] = _mm_or_ps(
-          _mm_and_ps(_mm_add_ps(_mm_mul_ps(e0, _mm_set1_ps(pw.w0[k])), _mm_mul_ps(e1, _mm_set1_ps(pw.w1[k]))),
-                     keep3),
-          one3);
-    const __m128 d = _mm_sub_ps(e1, e0);
+
+  // The palette and positions of a round; false when the segment has become too short.
+  bool RoundStart() {
+    const PositionWeights& pw = count_ == 4 ? kFourColors : kThreeColors;
+    const __m128 one3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    const __m128 keep3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    for (unsigned k = 0; k < count_; ++k)
+      palette_[k] = _mm_or_ps(_mm_and_ps(_mm_add_ps(_mm_mul_ps(e0_, _mm_set1_ps(pw.w0[k])),
+                                                    _mm_mul_ps(e1_, _mm_set1_ps(pw.w1[k]))),
+                                         keep3),
+                              one3);
+    const __m128 d = _mm_sub_ps(e1_, e0_);
     const float dd = Dot3(d);
-    if (dd < kShortLength) break;
+    if (dd < kShortLength) return false;
+    const float last = static_cast<float>(count_ - 1);
     const __m128 step = _mm_div_ps(_mm_mul_ps(d, _mm_set1_ps(last)), _mm_set1_ps(dd));
     // The nearest palette position of each colour, four colours at a time: the number of
     // positions 1..count-1 that t + 0.5 reaches (the level of t, at most the last, 0 for NaN).
-    alignas(16) int32_t positions[kBlockTexels];
-    const __m128 e0r = _mm_shuffle_ps(e0, e0, 0x00), e0g = _mm_shuffle_ps(e0, e0, 0x55);
-    const __m128 e0b = _mm_shuffle_ps(e0, e0, 0xAA), sr = _mm_shuffle_ps(step, step, 0x00);
+    // With three colours none reaches a position 3.
+    const __m128 reach3 = _mm_set1_ps(count_ == 4 ? 3.0f : std::numeric_limits<float>::quiet_NaN());
+    const __m128 e0r = _mm_shuffle_ps(e0_, e0_, 0x00), e0g = _mm_shuffle_ps(e0_, e0_, 0x55);
+    const __m128 e0b = _mm_shuffle_ps(e0_, e0_, 0xAA), sr = _mm_shuffle_ps(step, step, 0x00);
     const __m128 sg = _mm_shuffle_ps(step, step, 0x55), sb = _mm_shuffle_ps(step, step, 0xAA);
     for (unsigned i = 0; i < kBlockTexels; i += 4) {
-      __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.g + i), e0g), sg);
-      t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.r + i), e0r), sr));
-      t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels.b + i), e0b), sb));
+      __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels_.g + i), e0g), sg);
+      t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels_.r + i), e0r), sr));
+      t = _mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(channels_.b + i), e0b), sb));
       const __m128 s = _mm_add_ps(t, _mm_set1_ps(0.5f));
       __m128i k = _mm_add_epi32(_mm_castps_si128(_mm_cmpge_ps(s, _mm_set1_ps(1.0f))),
                                 _mm_castps_si128(_mm_cmpge_ps(s, _mm_set1_ps(2.0f))));
       k = _mm_add_epi32(k, _mm_castps_si128(_mm_cmpge_ps(s, reach3)));
-      _mm_store_si128(reinterpret_cast<__m128i*>(positions + i), _mm_sub_epi32(_mm_setzero_si128(), k));
+      _mm_store_si128(reinterpret_cast<__m128i*>(positions_ + i), _mm_sub_epi32(_mm_setzero_si128(), k));
     }
-    __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps();
+    sum0_ = _mm_setzero_ps(), sum1_ = _mm_setzero_ps();
+    return true;
+  }
+
+  __attribute__((always_inline)) void RoundSum(unsigned i) {
+    const int32_t k = positions_[i];
+    const __m128 diff = _mm_sub_ps(palette_[k], c_[i]);
+    sum0_ = _mm_add_ps(sum0_, _mm_mul_ps(diff, scale0_[k]));
+    sum1_ = _mm_add_ps(sum1_, _mm_mul_ps(diff, scale1_[k]));
+  }
+
+  // Moves the endpoints; false when the fit has settled or run its rounds.
+  bool RoundEnd() {
+    const __m128 keep3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 a0 = _mm_shuffle_ps(sum0_, sum0_, 0xFF), a1 = _mm_shuffle_ps(sum1_, sum1_, 0xFF);
+    if (_mm_comigt_ss(a0, _mm_setzero_ps())) e0_ = _mm_sub_ps(e0_, _mm_and_ps(_mm_div_ps(sum0_, a0), keep3));
+    if (_mm_comigt_ss(a1, _mm_setzero_ps())) e1_ = _mm_sub_ps(e1_, _mm_and_ps(_mm_div_ps(sum1_, a1), keep3));
+    const __m128 settled0 = _mm_cmplt_ps(_mm_mul_ps(sum0_, sum0_), _mm_set1_ps(kSettled));
+    const __m128 settled1 = _mm_cmplt_ps(_mm_mul_ps(sum1_, sum1_), _mm_set1_ps(kSettled));
+    if ((_mm_movemask_ps(_mm_and_ps(settled0, settled1)) & 7) == 7) return false;
+    return ++rounds_ < 8;
+  }
+
+  void Finish() { *e0Out_ = Store3(e0_), *e1Out_ = Store3(e1_); }
+
+ private:
+  const WeightedColor* colors_;
+  const unsigned count_;
+  WeightedColor *e0Out_, *e1Out_;
+  __m128 c_[kBlockTexels];
+  __m128 lo_ = Load3(kWeights), hi_ = _mm_setzero_ps();
+  float length_ = 0.0f;
+  __m128 middle_ = _mm_setzero_ps(), dir_ = _mm_setzero_ps(), sums_ = _mm_setzero_ps();
+  __m128 e0_ = _mm_setzero_ps(), e1_ = _mm_setzero_ps(), scale0_[4], scale1_[4], palette_[4];
+  __m128 sum0_ = _mm_setzero_ps(), sum1_ = _mm_setzero_ps();
+  Channels channels_;
+  alignas(16) int32_t positions_[kBlockTexels];
+  int rounds_ = 0;
+};
+
+template <class Step>
+__attribute__((always_inline)) inline void EachTexel(Step step) {
+#pragma GCC unroll 16
+  for (unsigned i = 0; i < kBlockTexels; ++i) step(i);
+}
+
+}  // namespace
+
+void FitColorEndpointsSse2(const WeightedColor* colors, unsigned count, WeightedColor* e0Out,
+                           WeightedColor* e1Out) {
+  Fitter f(colors, count, e0Out, e1Out);
+  EachTexel([&](unsigned i) { f.Bound(i); });
+  if (!f.Spread()) return;
+  EachTexel([&](unsigned i) { f.Sum(i); });
+  if (!f.Diagonal()) return;
+  while (f.RoundStart()) {
+    EachTexel([&](unsigned i) { f.RoundSum(i); });
+    if (!f.RoundEnd()) break;
+  }
+  f.Finish();
+}
+
+void FitColorEndpointsPairSse2(const WeightedColor* colors, unsigned count, WeightedColor* e0,
+                               WeightedColor* e1) {
+  Fitter a(colors, count, &e0[0], &e1[0]), b(colors + kBlockTexels, count, &e0[1], &e1[1]);
+  EachTexel([&](unsigned i) { a.Bound(i), b.Bound(i); });
+  bool goA = a.Spread(), goB = b.Spread();
+  if (goA && goB)
+    EachTexel([&](unsigned i) { a.Sum(i), b.Sum(i); });
+  else if (goA)
+    EachTexel([&](unsigned i) { a.Sum(i); });
+  else if (goB)
+    EachTexel([&](unsigned i) { b.Sum(i); });
+  goA = goA && a.Diagonal(), goB = goB && b.Diagonal();
+  const bool finishA = goA, finishB = goB;
+  while (goA || goB) {
+    goA = goA && a.RoundStart(), goB = goB && b.RoundStart();
+    if (goA && goB)
+      EachTexel([&](unsigned i) { a.RoundSum(i), b.RoundSum(i); });
+    else if (goA)
+      EachTexel([&](unsigned i) { a.RoundSum(i); });
+    else if (goB)
+      EachTexel([&](unsigned i) { b.RoundSum(i); });
+    goA = goA && a.RoundEnd(), goB = goB && b.RoundEnd();
+  }
+  if (finishA) a.Finish();
+  if (finishB) b.Finish();
+}
+
+void FitAlphaEndpointsSse2(const float* alphas, unsigned mode, float* f0, float* f1) {
+  const bool six = mode == 6;
+  const float* w0 = six ? kSixW0 : kEightW0;
+  const float* w1 = six ? kSixW1 : kEightW1;
+  float lo = 1.0f, hi = 0.0f;
+  for (unsigned i = 0; i < kBlockTexels; ++i) {
+    const float v = alphas[i];
+    if (six && !(v > 0.0f && v < 1.0f)) continue;  // 0 and 1 have codes of their own
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+  const float n = static_cast<float>(mode - 1);
+  const __m128 sixMask = _mm_castsi128_ps(_mm_set1_epi32(six ? -1 : 0));
+  for (int round = 0; round < 8; ++round) {
+    if (hi - lo < 1.0f / 256.0f) break;
+    const float scale = n / (hi - lo);
+    float palette[8];
+    for (unsigned k = 0; k < mode; ++k) palette[k] = hi * w1[k] + lo * w0[k];
+    if (six) palette[6] = 0.0f, palette[7] = 1.0f;
+    // Each alpha's position, four at a time: the last from n on, else the level of t, never below
+    // 0 (conversions of NaN give INT32_MIN); -1 where six-value mode leaves the alpha to the codes
+    // of 0 and 1.
+    alignas(16) int32_t positions[kBlockTexels];
+    const __m128 loV = _mm_set1_ps(lo), scaleV = _mm_set1_ps(scale), nV = _mm_set1_ps(n);
+    const __m128 low = _mm_set1_ps(lo * 0.5f), high = _mm_set1_ps((hi + 1.0f) * 0.5f);
+    for (unsigned i = 0; i < kBlockTexels; i += 4) {
+      const __m128 v = _mm_loadu_ps(alphas + i);
+      const __m128 t = _mm_mul_ps(_mm_sub_ps(v, loV), scaleV);
+      __m128i k = _mm_cvttps_epi32(_mm_add_ps(t, _mm_set1_ps(0.5f)));
+      const __m128 atTop = _mm_cmpge_ps(t, nV);
+      k = _mm_or_si128(_mm_and_si128(_mm_castps_si128(atTop), _mm_set1_epi32(static_cast<int32_t>(mode - 1))),
+                       _mm_andnot_si128(_mm_castps_si128(atTop), k));
+      k = _mm_andnot_si128(_mm_cmplt_epi32(k, _mm_setzero_si128()), k);
+      const __m128 skip =
+          _mm_and_ps(sixMask, _mm_or_ps(_mm_and_ps(_mm_cmple_ps(t, _mm_setzero_ps()), _mm_cmple_ps(v, low)),
+                                        _mm_and_ps(atTop, _mm_cmpge_ps(v, high))));
+      _mm_store_si128(reinterpret_cast<__m128i*>(positions + i), _mm_or_si128(k, _mm_castps_si128(skip)));
+    }
+    float g0 = 0.0f, h0 = 0.0f, g1 = 0.0f, h1 = 0.0f;
     for (unsigned i = 0; i < kBlockTexels; ++i) {
       const int32_t k = positions[i];
-      const __m128 diff = _mm_sub_ps(palette[k], c[i]);
-      sum0 = _mm_add_ps(sum0, _mm_mul_ps(diff, scale0[k]));
-      sum1 = _mm_add_ps(sum1, _mm_mul_ps(diff, scale1[k]));
+      if (k < 0) continue;
+      const float diff = alphas[i] - palette[k];
+      g0 = g0 + diff * w0[k];
+      h0 = h0 + w0[k] * w0[k];
+      g1 = g1 + diff * w1[k];
+      h1 = h1 + w1[k] * w1[k];
     }
-    const __m128 a0 = _mm_shuffle_ps(sum0, sum0, 0xFF), a1 = _mm_shuffle_ps(sum1, sum1, 0xFF);
-    if (_mm_comigt_ss(a0, _mm_setzero_ps())) e0 = _mm_sub_ps(e0, _mm_and_ps(_mm_div_ps(sum0, a0), keep3));
-    if (_mm_comigt_ss(a1, _mm_setzero_ps())) e1 = _mm_sub_ps(e1, _mm_and_ps(_mm_div_ps(sum1, a1), keep3));
-    const __m128 settled0 = _mm_cmplt_ps(_mm_mul_ps(sum0, sum0), _mm_set1_ps(kSettled));
-    const __m128 settled1 = _mm_cmplt_ps(_mm_mul_ps(sum1, sum1), _mm_set1_ps(kSettled));
-    if ((_mm_movemask_ps(_mm_and_ps(settled0, settled1)) & 7) == 7) break;
+    if (h0 > 0.0f) lo = lo + g0 / h0;
+    if (h1 > 0.0f) hi = hi + g1 / h1;
+    if (lo > hi) std::swap(lo, hi);
+    if (g0 * g0 < 1.0f / 64.0f && g1 * g1 < 1.0f / 64.0f) break;
   }
-  *e0Out = Store3(e0), *e1Out = Store3(e1);
+  *f0 = lo < 0.0f ? 0.0f : (lo > 1.0f ? 1.0f : lo);
+  *f1 = hi < 0.0f ? 0.0f : (hi > 1.0f ? 1.0f : hi);
 }
 
 uint32_t ColorIndicesSse2(const FloatPixel* in, const ColorLine& line, StepTrace* trace) {

@@ -257,6 +257,25 @@ TEST(DxtSteps, VectorFormsGiveThePortableBits) {
         ASSERT_EQ(pairI1[0], pairI2[0]) << where() << " pair";
         ASSERT_EQ(pairI1[1], pairI2[1]) << where() << " pair";
 
+        for (unsigned count : {3u, 4u}) {
+          WeightedColor e0[4], e1[4];
+          FitColorEndpointsPairPortable(pairQ1, count, &e0[0], &e1[0]);
+          FitColorEndpointsPairSse2(pairQ1, count, &e0[2], &e1[2]);
+          ASSERT_TRUE(SameBits(&e0[0].r, &e0[2].r, 6) && SameBits(&e1[0].r, &e1[2].r, 6))
+              << where() << " pair fit of " << count;
+        }
+
+        // The alpha endpoint fit on the dithered alphas and on the raw ones.
+        float rawAlphas[kBlockTexels];
+        for (unsigned i = 0; i < kBlockTexels; ++i) rawAlphas[i] = in[i].a;
+        for (const float* alphas : {static_cast<const float*>(a1), static_cast<const float*>(rawAlphas)})
+          for (unsigned mode : {6u, 8u}) {
+            float f[4];
+            FitAlphaEndpointsPortable(alphas, mode, &f[0], &f[1]);
+            FitAlphaEndpointsSse2(alphas, mode, &f[2], &f[3]);
+            ASSERT_TRUE(SameBits(f, f + 2, 2)) << where() << " alpha fit of " << mode;
+          }
+
         // The endpoint fit on the dithered colours, and on the raw colours with whatever they hold.
         WeightedColor raw[kBlockTexels];
         for (unsigned i = 0; i < kBlockTexels; ++i) raw[i] = {in[i].r, in[i].g * 0.6f, in[i].b * 0.1f};
