@@ -84,13 +84,55 @@ class CopyTable {
   std::unordered_map<uint64_t, DWORD> rest_;
 };
 
+// The ids of the used faces, each listed once, and the faces of each small id. An id already
+// listed is mostly caught by a small table of the latest id per low bits (each slot starts with an
+// id that cannot map to it); the list is boiled down whenever it doubles, so ids that alternate
+// face by face do not pile up.
+class IdTally {
+ public:
+  static constexpr DWORD kSmallIds = 4096;
+  IdTally() : facesOfSmallId_(kSmallIds, 0) {
+    for (DWORD i = 0; i < 64; ++i) recent_[i] = i + 1;
+  }
+  void Add(DWORD id) {
+    if (id < kSmallIds)
+      ++facesOfSmallId_[id];
+    else
+      smallIdsOnly_ = false;
+    DWORD& last = recent_[id & 63];
+    if (last == id) return;
+    last = id;
+    ids_.push_back(id);
+    if (ids_.size() >= limit_) BoilDown(), limit_ = 2 * ids_.size() + 64;
+  }
+  // The listed ids, ascending.
+  const std::vector<DWORD>& Ids() {
+    BoilDown();
+    return ids_;
+  }
+  // The faces of `id`, when every id is small.
+  bool Counted() const { return smallIdsOnly_; }
+  DWORD FacesOf(DWORD id) const { return id < kSmallIds ? facesOfSmallId_[id] : 0; }
+  bool complete = false;  // every used face has been added
+
+ private:
+  void BoilDown() {
+    std::sort(ids_.begin(), ids_.end());
+    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+  }
+  std::vector<DWORD> ids_, facesOfSmallId_;
+  DWORD recent_[64];
+  size_t limit_ = 64;
+  bool smallIdsOnly_ = true;
+};
+
 // Each vertex belongs to the first attribute id that reaches it; other ids get a copy each.
 // Returns false (with the vertex) when a copy is needed but vertices may not move. When the faces
 // hold more than one id, `slotId` receives the id of every slot (kNone for an unused vertex): the id
-// of the first kept face to use it.
+// of the first kept face to use it. The pass over the faces also fills `tally` when there is one.
 template <class Index>
 bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>& used, bool ignoreVerts,
-           SortPlan& plan, std::vector<DWORD>& slotId) {
+           SortPlan& plan, std::vector<DWORD>& slotId, IdTally& tally) {
   const DWORD n = plan.numVertices;
   DWORD f0 = 0;
   while (f0 < plan.numFaces && !used(f0)) ++f0;
@@ -105,6 +147,7 @@ bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>
   for (DWORD f = f0; f < plan.numFaces; ++f) {
     if (!used(f)) continue;
     DWORD id = attributes[f];
+    tally.Add(id);
     for (DWORD k = 0; k < 3; ++k) {
       DWORD v = indices[3 * size_t(f) + k];
       if (owner[v] == kNone) owner[v] = id;
@@ -118,6 +161,7 @@ bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>
       ++foreign;
     }
   }
+  tally.complete = true;
   if (foreign == 0) {
     slotId.swap(owner);
     return true;
@@ -165,7 +209,9 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   plan.numVertices = numVertices;
   const UsedFaces<Index> used(indices, numFaces, numVertices);
   std::vector<DWORD> slotId;
-  if (attrSort && !Split(indices, attributes, used, ignoreVerts, plan, slotId)) return D3DXERR_CANNOTATTRSORT;
+  IdTally tally;
+  if (attrSort && !Split(indices, attributes, used, ignoreVerts, plan, slotId, tally))
+    return D3DXERR_CANNOTATTRSORT;
   plan.slots = numVertices + DWORD(plan.copyOf.size());
 
   // Subsets (one when not sorting) and the subset of each vertex: the first kept face to use it.
@@ -183,36 +229,12 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
     return lastSubset;
   };
   auto subsetOf = [&](DWORD face) { return attrSort ? subsetOfIdValue(attributes[face]) : DWORD(0); };
-  constexpr DWORD kSmallIds = 4096;
-  std::vector<DWORD> facesOfSmallId(attrSort ? kSmallIds : 0, 0);
-  bool smallIdsOnly = true;
+  constexpr DWORD kSmallIds = IdTally::kSmallIds;
   if (attrSort) {
-    // Runs of one id count once, and the list is boiled down whenever it doubles, so ids that
-    // alternate face by face do not pile up.
-    std::vector<DWORD> keptIds;
-    auto boilDown = [&] {
-      std::sort(keptIds.begin(), keptIds.end());
-      keptIds.erase(std::unique(keptIds.begin(), keptIds.end()), keptIds.end());
-    };
-    // An id already listed is mostly caught by a small table of the latest id per low bits; each
-    // slot starts with an id that cannot map to it. Faces of small ids are counted on the way.
-    DWORD recent[64];
-    for (DWORD i = 0; i < 64; ++i) recent[i] = i + 1;
-    size_t limit = 64;
-    for (DWORD f = 0; f < numFaces; ++f) {
-      if (!used(f)) continue;
-      if (attributes[f] < kSmallIds)
-        ++facesOfSmallId[attributes[f]];
-      else
-        smallIdsOnly = false;
-      DWORD& last = recent[attributes[f] & 63];
-      if (last == attributes[f]) continue;
-      last = attributes[f];
-      keptIds.push_back(attributes[f]);
-      if (keptIds.size() >= limit) boilDown(), limit = 2 * keptIds.size() + 64;
-    }
-    boilDown();
-    ids = SubsetIds(keptIds, ignoreVerts ? table : nullptr);
+    if (!tally.complete)
+      for (DWORD f = 0; f < numFaces; ++f)
+        if (used(f)) tally.Add(attributes[f]);
+    ids = SubsetIds(tally.Ids(), ignoreVerts ? table : nullptr);
     for (DWORD s = 0; s < ids.size(); ++s) subsetOfId.emplace_back(ids[s], s);
     std::sort(subsetOfId.begin(), subsetOfId.end());
     if (!subsetOfId.empty() && subsetOfId.back().first < kSmallIds) {
@@ -224,8 +246,8 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   }
   size_t numSubsets = ids.size();
   std::vector<DWORD> faceCount(numSubsets, 0), vertexCount(numSubsets, 0);
-  if (attrSort && smallIdsOnly) {
-    for (size_t s = 0; s < numSubsets; ++s) faceCount[s] = ids[s] < kSmallIds ? facesOfSmallId[ids[s]] : 0;
+  if (attrSort && tally.Counted()) {
+    for (size_t s = 0; s < numSubsets; ++s) faceCount[s] = tally.FacesOf(ids[s]);
   } else {
     for (DWORD f = 0; f < numFaces; ++f)
       if (used(f)) ++faceCount[subsetOf(f)];

@@ -13,13 +13,8 @@ void FaceGraph::Reserve(DWORD numFaces) {
 
 void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
   local_ = local;
-  count_.resize(numFaces);
   DWORD sizes[4] = {};
-  for (DWORD f = 0; f < numFaces; ++f) {
-    const DWORD* n = Neighbours(f);
-    count_[f] = uint8_t((n[0] != kNone) + (n[1] != kNone) + (n[2] != kNone));
-    ++sizes[count_[f]];
-  }
+  for (DWORD f = 0; f < numFaces; ++f) ++sizes[count_[f]];
   DWORD* top[4];
   for (DWORD c = 0; c < 4; ++c) {
     stack_[c].clear();

@@ -99,7 +99,13 @@ class FaceGraph {
  public:
   // Room for subsets of up to `numFaces` faces.
   void Reserve(DWORD numFaces);
-  // `local`: three neighbours per face (kNone for none), symmetric.
+  // Cleared counts of neighbours for `numFaces` faces, for the caller to raise as it links faces.
+  uint8_t* ClearCounts(DWORD numFaces) {
+    count_.resize(numFaces);
+    std::fill(count_.begin(), count_.end(), uint8_t(0));
+    return count_.data();
+  }
+  // `local`: three neighbours per face (kNone for none), symmetric, as ClearCounts' counts tell.
   void Reset(DWORD numFaces, const DWORD* local);
   // The latest arrival among the faces with the fewest unvisited neighbours (0, 1, 2, 3 in that
   // order); kNone when every face is visited.

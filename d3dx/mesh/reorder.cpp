@@ -15,10 +15,10 @@ DWORD Mentions(const DWORD* n, DWORD face) {
 // Local neighbours of the faces first .. first + count - 1 of `faceOld`, numbered from `first`. A
 // neighbour is kept only when the two faces name each other on exactly one edge each and their
 // corners agree, which reads the same from either face, so each pair is decided once, by the face
-// of the lower source number, for both.
+// of the lower source number, for both. `linked` (cleared) receives each face's count of neighbours.
 template <class Index>
 void LocalAdjacency(const Index* indices, const ReorderInput& in, const DWORD* faceOld, DWORD first,
-                    DWORD count, DWORD* local) {
+                    DWORD count, DWORD* local, uint8_t* linked) {
   static constexpr DWORD kNext[3] = {1, 2, 0};
   std::fill(local, local + 3 * size_t(count), kNone);
   for (DWORD i = 0; i < count; ++i) {
@@ -41,6 +41,7 @@ void LocalAdjacency(const Index* indices, const ReorderInput& in, const DWORD* f
       if (a[k] == b[kNext[j]] && a[kNext[k]] == b[j]) {
         local[3 * size_t(i) + k] = g - first;
         local[3 * size_t(g - first) + j] = i;
+        ++linked[i], ++linked[g - first];
       }
     }
   }
@@ -65,7 +66,7 @@ void ReorderSubsets(const Index* indices, const ReorderInput& in, DWORD& misses,
   int64_t budget = int64_t(in.cacheSize) - int64_t(in.cacheMagic);
   for (const D3DXATTRIBUTERANGE& r : *in.table) {
     if (r.FaceCount == 0) continue;
-    LocalAdjacency(indices, in, faceOld, r.FaceStart, r.FaceCount, local);
+    LocalAdjacency(indices, in, faceOld, r.FaceStart, r.FaceCount, local, graph.ClearCounts(r.FaceCount));
     graph.Reset(r.FaceCount, local);
     // The order is written over the subset's entries, so it reads them from a copy, unless the
     // subset's faces already lie in order (one attribute id, nothing dropped).
