@@ -94,9 +94,10 @@ class IdTally {
   IdTally() : facesOfSmallId_(kSmallIds, 0) {
     for (DWORD i = 0; i < 64; ++i) recent_[i] = i + 1;
   }
-  void Add(DWORD id) {
+  // `faces` faces of `id` in a row.
+  [[gnu::always_inline]] void Add(DWORD id, DWORD faces) {
     if (id < kSmallIds)
-      ++facesOfSmallId_[id];
+      facesOfSmallId_[id] += faces;
     else
       smallIdsOnly_ = false;
     DWORD& last = recent_[id & 63];
@@ -114,6 +115,28 @@ class IdTally {
   bool Counted() const { return smallIdsOnly_; }
   DWORD FacesOf(DWORD id) const { return id < kSmallIds ? facesOfSmallId_[id] : 0; }
   bool complete = false;  // every used face has been added
+
+  // Gathers the faces of one id in a row, so the counts are not raised face by face.
+  class Runs {
+   public:
+    explicit Runs(IdTally& tally) : tally_(tally) {}
+    void Add(DWORD id) {
+      if (faces_ && id == id_) {
+        ++faces_;
+        return;
+      }
+      Flush();
+      id_ = id, faces_ = 1;
+    }
+    void Flush() {
+      if (faces_) tally_.Add(id_, faces_);
+      faces_ = 0;
+    }
+
+   private:
+    IdTally& tally_;
+    DWORD id_ = 0, faces_ = 0;
+  };
 
  private:
   void BoilDown() {
@@ -144,10 +167,11 @@ bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>
   std::vector<DWORD> owner(n, kNone);
   std::vector<uint64_t> marked((3 * size_t(plan.numFaces) + 63) / 64, 0);
   size_t foreign = 0;
+  IdTally::Runs runs(tally);
   for (DWORD f = f0; f < plan.numFaces; ++f) {
     if (!used(f)) continue;
     DWORD id = attributes[f];
-    tally.Add(id);
+    runs.Add(id);
     for (DWORD k = 0; k < 3; ++k) {
       DWORD v = indices[3 * size_t(f) + k];
       if (owner[v] == kNone) owner[v] = id;
@@ -161,6 +185,7 @@ bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>
       ++foreign;
     }
   }
+  runs.Flush();
   tally.complete = true;
   if (foreign == 0) {
     slotId.swap(owner);
@@ -231,9 +256,12 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   auto subsetOf = [&](DWORD face) { return attrSort ? subsetOfIdValue(attributes[face]) : DWORD(0); };
   constexpr DWORD kSmallIds = IdTally::kSmallIds;
   if (attrSort) {
-    if (!tally.complete)
+    if (!tally.complete) {
+      IdTally::Runs runs(tally);
       for (DWORD f = 0; f < numFaces; ++f)
-        if (used(f)) tally.Add(attributes[f]);
+        if (used(f)) runs.Add(attributes[f]);
+      runs.Flush();
+    }
     ids = SubsetIds(tally.Ids(), ignoreVerts ? table : nullptr);
     for (DWORD s = 0; s < ids.size(); ++s) subsetOfId.emplace_back(ids[s], s);
     std::sort(subsetOfId.begin(), subsetOfId.end());
@@ -256,8 +284,15 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   if (!slotId.empty()) {
     // The split knows each slot's id already.
     vertexSubset.swap(slotId);
-    for (DWORD& s : vertexSubset)
-      if (s != kNone) s = subsetOfIdValue(s), ++vertexCount[s];
+    // Counted in runs of one subset, which keeps the count out of memory meanwhile.
+    DWORD runSubset = 0, run = 0;
+    for (DWORD& s : vertexSubset) {
+      if (s == kNone) continue;
+      s = subsetOfIdValue(s);
+      if (run && s != runSubset) vertexCount[runSubset] += run, run = 0;
+      runSubset = s, ++run;
+    }
+    if (run) vertexCount[runSubset] += run;
   } else {
     vertexSubset.assign(plan.slots, kNone);
     ForEachCorner(indices, numFaces, used, plan, [&](DWORD f, DWORD slot) {
@@ -297,7 +332,21 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   plan.faceNew.resize(numFaces);
   std::vector<DWORD> cursor(faceStart);
   DWORD dropped = faces;
-  for (DWORD f = 0; f < numFaces; ++f) plan.faceNew[f] = used(f) ? cursor[subsetOf(f)]++ : dropped++;
+  // The cursor of the subset in hand is held aside, so a run of its faces does not raise it in
+  // memory face by face.
+  DWORD held = kNone, at = 0;
+  for (DWORD f = 0; f < numFaces; ++f) {
+    if (!used(f)) {
+      plan.faceNew[f] = dropped++;
+      continue;
+    }
+    const DWORD s = subsetOf(f);
+    if (s != held) {
+      if (held != kNone) cursor[held] = at;
+      held = s, at = cursor[s];
+    }
+    plan.faceNew[f] = at++;
+  }
 
   // Vertices: identity when they may not move, as long as each lies in its subset's range.
   if (ignoreVerts) {

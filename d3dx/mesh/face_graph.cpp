@@ -19,16 +19,16 @@ void FaceGraph::Reset(DWORD numFaces, const DWORD* local) {
   for (DWORD c = 0; c < 4; ++c) {
     stack_[c].clear();
     stack_[c].resize(sizes[c]);
-    live_[c] = sizes[c];
     top[c] = stack_[c].data();
   }
   // From the last face down, so each stack's top is its first face; every stack is sized to fit.
   for (DWORD f = numFaces; f-- > 0;) *top[count_[f]]++ = f;
 }
 
-void FaceGraph::DropStale(DWORD c) {
+void FaceGraph::MakeRoom(DWORD c) {
   UnsetVector<DWORD>& s = stack_[c];
   s.erase(std::remove_if(s.begin(), s.end(), [&](DWORD f) { return !Current(f, c); }), s.end());
+  if (s.size() > s.capacity() / 2) s.reserve(2 * s.capacity() + 64);
 }
 
 DWORD FaceGraph::PickStart() {

@@ -113,12 +113,10 @@ class FaceGraph {
   // Marks the face visited and lowers the counts of its unvisited neighbours; `open` receives
   // Open(face, k) for each edge, which taking the face does not change.
   void Take(DWORD face, DWORD* open) {
-    --live_[Count(face)];
     count_[face] |= kVisited;
     for (DWORD k = 0; k < 3; ++k) {
       DWORD g = open[k] = Open(face, k);
       if (g == kNone || Count(g) == 0) continue;
-      --live_[count_[g]];
       --count_[g];
       Push(g);
     }
@@ -135,19 +133,17 @@ class FaceGraph {
  private:
   static constexpr uint8_t kVisited = 0x80;
   bool Current(DWORD face, DWORD c) const { return count_[face] == c; }
-  // A full stack drops its stale entries before it grows, so its size stays near its live faces.
+  // A full stack drops its stale entries, and grows only when that frees less than half of it,
+  // so its size stays near its live faces and each entry is looked at a few times at most.
   void Push(DWORD face) {
-    DWORD c = count_[face];
-    UnsetVector<DWORD>& s = stack_[c];
-    if (s.size() == s.capacity() && s.size() >= 2 * size_t(live_[c]) + 64) DropStale(c);
+    UnsetVector<DWORD>& s = stack_[count_[face]];
+    if (s.size() == s.capacity()) MakeRoom(count_[face]);
     s.push_back(face);
-    ++live_[c];
   }
-  [[gnu::noinline, gnu::cold]] void DropStale(DWORD c);
+  [[gnu::noinline, gnu::cold]] void MakeRoom(DWORD c);
   const DWORD* local_ = nullptr;
   UnsetVector<uint8_t> count_;
   UnsetVector<DWORD> stack_[4];  // faces in order of arrival at each count, stale entries included
-  DWORD live_[4] = {};           // faces now holding each count
 };
 
 // The faces of one subset as the orders see them: local face i is the mesh's face `Source(i)`.
