@@ -98,11 +98,9 @@ bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>
                                          [&](DWORD id) { return id == attributes[f0]; }))
     return true;  // one id: nothing to split
   // Owners first, which counts the corners that need a copy, so the overrides are sized once, and
-  // notes where they are while they are few (a vertex on a seam between ids), so that only those
-  // corners are visited again.
-  std::vector<DWORD> owner(n, kNone), noted;
-  const size_t noteLimit = plan.numFaces / 16 + 16;
-  noted.reserve(noteLimit);
+  // marks them, so that only they are visited again.
+  std::vector<DWORD> owner(n, kNone);
+  std::vector<uint64_t> marked((3 * size_t(plan.numFaces) + 63) / 64, 0);
   size_t foreign = 0;
   for (DWORD f = f0; f < plan.numFaces; ++f) {
     if (!used(f)) continue;
@@ -115,7 +113,9 @@ bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>
         plan.unplacedVertex = v;
         return false;
       }
-      if (++foreign <= noteLimit) noted.push_back(DWORD(3 * f + k));
+      const size_t corner = 3 * size_t(f) + k;
+      marked[corner / 64] |= uint64_t(1) << (corner % 64);
+      ++foreign;
     }
   }
   if (foreign == 0) {
@@ -125,25 +125,16 @@ bool Split(const Index* indices, const DWORD* attributes, const UsedFaces<Index>
   plan.overrides.resize(foreign);
   CopyTable copies(n);
   size_t at = 0;
-  auto copyFor = [&](DWORD corner, DWORD v, DWORD id) {
-    bool made = false;
-    DWORD slot = copies.Find(v, id, made);
-    if (made) plan.copyOf.push_back(v);
-    plan.overrides[at++] = {corner, slot};
-  };
-  if (foreign <= noteLimit) {
-    for (DWORD corner : noted) copyFor(corner, indices[corner], attributes[corner / 3]);
-  } else {
-    for (DWORD f = f0; f < plan.numFaces; ++f) {
-      if (!used(f)) continue;
-      DWORD id = attributes[f];
-      for (DWORD k = 0; k < 3; ++k) {
-        DWORD v = indices[3 * size_t(f) + k];
-        if (owner[v] != id) copyFor(DWORD(3 * f + k), v, id);
-      }
+  for (size_t word = 0; word < marked.size(); ++word)
+    for (uint64_t bits = marked[word]; bits; bits &= bits - 1) {
+      const DWORD corner = DWORD(64 * word + DWORD(__builtin_ctzll(bits)));
+      const DWORD v = indices[corner];
+      bool made = false;
+      DWORD slot = copies.Find(v, attributes[corner / 3], made);
+      if (made) plan.copyOf.push_back(v);
+      plan.overrides[at++] = {corner, slot};
     }
-  }
-  std::vector<DWORD>().swap(noted);
+  std::vector<uint64_t>().swap(marked);
   owner.resize(n + plan.copyOf.size());
   for (size_t c = 0; c < plan.copyOf.size(); ++c) owner[n + c] = copies.IdOf(DWORD(c));
   slotId.swap(owner);
@@ -192,6 +183,9 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
     return lastSubset;
   };
   auto subsetOf = [&](DWORD face) { return attrSort ? subsetOfIdValue(attributes[face]) : DWORD(0); };
+  constexpr DWORD kSmallIds = 4096;
+  std::vector<DWORD> facesOfSmallId(attrSort ? kSmallIds : 0, 0);
+  bool smallIdsOnly = true;
   if (attrSort) {
     // Runs of one id count once, and the list is boiled down whenever it doubles, so ids that
     // alternate face by face do not pile up.
@@ -201,12 +195,16 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
       keptIds.erase(std::unique(keptIds.begin(), keptIds.end()), keptIds.end());
     };
     // An id already listed is mostly caught by a small table of the latest id per low bits; each
-    // slot starts with an id that cannot map to it.
+    // slot starts with an id that cannot map to it. Faces of small ids are counted on the way.
     DWORD recent[64];
     for (DWORD i = 0; i < 64; ++i) recent[i] = i + 1;
     size_t limit = 64;
     for (DWORD f = 0; f < numFaces; ++f) {
       if (!used(f)) continue;
+      if (attributes[f] < kSmallIds)
+        ++facesOfSmallId[attributes[f]];
+      else
+        smallIdsOnly = false;
       DWORD& last = recent[attributes[f] & 63];
       if (last == attributes[f]) continue;
       last = attributes[f];
@@ -217,7 +215,6 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
     ids = SubsetIds(keptIds, ignoreVerts ? table : nullptr);
     for (DWORD s = 0; s < ids.size(); ++s) subsetOfId.emplace_back(ids[s], s);
     std::sort(subsetOfId.begin(), subsetOfId.end());
-    constexpr DWORD kSmallIds = 4096;
     if (!subsetOfId.empty() && subsetOfId.back().first < kSmallIds) {
       subsetOfSmallId.assign(subsetOfId.back().first + 1, kNone);
       for (const auto& e : subsetOfId) subsetOfSmallId[e.first] = e.second;
@@ -227,8 +224,12 @@ HRESULT PlanSort(const Index* indices, const DWORD* attributes, DWORD numFaces, 
   }
   size_t numSubsets = ids.size();
   std::vector<DWORD> faceCount(numSubsets, 0), vertexCount(numSubsets, 0);
-  for (DWORD f = 0; f < numFaces; ++f)
-    if (used(f)) ++faceCount[subsetOf(f)];
+  if (attrSort && smallIdsOnly) {
+    for (size_t s = 0; s < numSubsets; ++s) faceCount[s] = ids[s] < kSmallIds ? facesOfSmallId[ids[s]] : 0;
+  } else {
+    for (DWORD f = 0; f < numFaces; ++f)
+      if (used(f)) ++faceCount[subsetOf(f)];
+  }
   std::vector<DWORD> vertexSubset;
   if (!slotId.empty()) {
     // The split knows each slot's id already.

@@ -316,7 +316,6 @@ HRESULT Pipeline<Index>::Reorder() {
   in.stamps = slotRoom.data();
   DWORD misses = 0;
   ReorderSubsets<Index>(indices_, in, misses, faceOld_.data());
-  for (DWORD p = 0; p < numFaces_; ++p) plan_.faceNew[faceOld_[p]] = p;
   if (RenumberByUse()) {
     vertexOld_.resize(plan_.slots);
     std::fill(slotRoom.begin(), slotRoom.end(), kNone);
@@ -328,7 +327,8 @@ HRESULT Pipeline<Index>::Reorder() {
 // Every face to its reordered place, its indices gathered from a copy in `room` (or, without
 // room, along the cycles of the permutation) and its attribute id from its range of the new table;
 // with `firstUse` (slot -> new slot, kNone throughout) the kept faces' vertices are numbered as the
-// faces first use them and the unused slots follow in their order. Allocates nothing that may throw.
+// faces first use them and the unused slots follow in their order. `faceNew` becomes the inverse
+// of `faceOld_` on the way. Allocates nothing that may throw.
 template <class Index>
 void Pipeline<Index>::MoveReordered(BYTE* room, DWORD* firstUse) {
   const bool renumber = firstUse != nullptr;
@@ -352,7 +352,9 @@ void Pipeline<Index>::MoveReordered(BYTE* room, DWORD* firstUse) {
     for (const D3DXATTRIBUTERANGE& r : m_.attributeTable)
       std::fill(attr + r.FaceStart, attr + r.FaceStart + r.FaceCount, r.AttribId);
     for (DWORD p = 0; p < numFaces_; ++p) {
-      const Index* from = copy + 3 * size_t(faceOld_[p]);
+      const DWORD source = faceOld_[p];
+      plan_.faceNew[source] = p;
+      const Index* from = copy + 3 * size_t(source);
       Index* c = idx + 3 * size_t(p);
       if (renumber && p < kept) {
         c[0] = numbered(from[0]), c[1] = numbered(from[1]), c[2] = numbered(from[2]);
@@ -362,6 +364,7 @@ void Pipeline<Index>::MoveReordered(BYTE* room, DWORD* firstUse) {
       if (p >= kept) attr[p] = droppedIds[p - kept];
     }
   } else {
+    for (DWORD p = 0; p < numFaces_; ++p) plan_.faceNew[faceOld_[p]] = p;
     PermuteFaces(plan_.faceNew.data());
     if (renumber)
       for (size_t i = 0; i < size_t(kept) * 3; ++i) idx[i] = numbered(idx[i]);
