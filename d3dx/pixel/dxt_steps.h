@@ -71,10 +71,10 @@ void ColorIndicesPairPortable(const FloatPixel* in, const ColorLine* lines, uint
 // into e0[0], e1[0] and e0[1], e1[1].
 void FitColorEndpointsPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0,
                                WeightedColor* e1);
-// FitAlphaEndpoints in its two forms.
-void FitAlphaEndpointsPortable(const float* alphas, unsigned mode, float* f0, float* f1);
 void FitColorEndpointsPairPortable(const WeightedColor* colors, unsigned count, WeightedColor* e0,
                                    WeightedColor* e1);
+// FitAlphaEndpoints in its two forms.
+void FitAlphaEndpointsPortable(const float* alphas, unsigned mode, float* f0, float* f1);
 
 #ifdef ZENTU_DXT_SSE2
 void FitAlphaEndpointsSse2(const float* alphas, unsigned mode, float* f0, float* f1);
