@@ -47,6 +47,21 @@ struct Snapshot {
   }
 };
 
+// A grid of `columns` × `rows` quads in row order, two triangles each; the first triangle of every
+// quad takes `firstId` and the second `secondId` (different ids split every shared vertex).
+inline MeshData QuadGrid(DWORD columns, DWORD rows, DWORD firstId = 0, DWORD secondId = 0) {
+  MeshData d;
+  for (DWORD y = 0; y <= rows; ++y)
+    for (DWORD x = 0; x <= columns; ++x) d.positions.insert(d.positions.end(), {float(x), float(y), 0});
+  for (DWORD y = 0; y < rows; ++y)
+    for (DWORD x = 0; x < columns; ++x) {
+      DWORD a = y * (columns + 1) + x, b = a + 1, c = a + columns + 2, e = a + columns + 1;
+      d.indices.insert(d.indices.end(), {a, b, c, a, c, e});
+      d.attributes.insert(d.attributes.end(), {firstId, secondId});
+    }
+  return d;
+}
+
 inline ID3DXMesh* MakeMesh(IDirect3DDevice8* device, const MeshData& data,
                            DWORD options = D3DXMESH_SYSTEMMEM) {
   ID3DXMesh* mesh = nullptr;

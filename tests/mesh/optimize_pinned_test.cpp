@@ -58,20 +58,6 @@ MeshData Sphere(DWORD rings, DWORD segments, bool shuffled) {
   return d;
 }
 
-// A quad grid whose two ids alternate triangle by triangle, so every shared vertex is split.
-MeshData Alternating(DWORD columns, DWORD rows) {
-  MeshData d;
-  for (DWORD y = 0; y <= rows; ++y)
-    for (DWORD x = 0; x <= columns; ++x) d.positions.insert(d.positions.end(), {float(x), float(y), 0});
-  for (DWORD y = 0; y < rows; ++y)
-    for (DWORD x = 0; x < columns; ++x) {
-      DWORD a = y * (columns + 1) + x, b = a + 1, c = a + columns + 2, e = a + columns + 1;
-      d.indices.insert(d.indices.end(), {a, b, c, a, c, e});
-      d.attributes.insert(d.attributes.end(), {5, 2});
-    }
-  return d;
-}
-
 // A grid with shuffled vertices and faces and five ids in patches with scattered strays.
 MeshData Patches(DWORD columns, DWORD rows) {
   Lcg rng{4321};
@@ -173,7 +159,7 @@ TEST_F(OptimizePinned, OutputsMatchTheirChecksums) {
   const PinnedMesh meshes[] = {
       {"sphere", Sphere(24, 40, false), D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT},
       {"shuffled sphere", Sphere(24, 40, true), D3DXMESH_SYSTEMMEM},
-      {"alternating", Alternating(14, 9), D3DXMESH_SYSTEMMEM},
+      {"alternating", QuadGrid(14, 9, 5, 2), D3DXMESH_SYSTEMMEM},
       {"patches", Patches(22, 15), D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT},
   };
   constexpr DWORD kIgnore = D3DXMESHOPT_IGNOREVERTS;

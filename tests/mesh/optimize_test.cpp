@@ -42,20 +42,6 @@ MeshData SharedCorner() {
   return {{0, 0, 0, 1, 0, 0, 1, 1, 0, 2, 1, 0, 2, 2, 0}, {0, 1, 2, 2, 3, 4}, {0, 1}};
 }
 
-// A 4 × 2 quad strip (16 triangles over 15 vertices), one attribute.
-MeshData Strip(DWORD columns = 4, DWORD rows = 2) {
-  MeshData d;
-  for (DWORD y = 0; y <= rows; ++y)
-    for (DWORD x = 0; x <= columns; ++x) d.positions.insert(d.positions.end(), {float(x), float(y), 0});
-  for (DWORD y = 0; y < rows; ++y)
-    for (DWORD x = 0; x < columns; ++x) {
-      DWORD a = y * (columns + 1) + x, b = a + 1, c = a + columns + 2, e = a + columns + 1;
-      d.indices.insert(d.indices.end(), {a, b, c, a, c, e});
-      d.attributes.insert(d.attributes.end(), {0, 0});
-    }
-  return d;
-}
-
 std::vector<DWORD> Adjacency(ID3DXMesh* mesh) {
   std::vector<DWORD> adjacency(size_t(mesh->GetNumFaces()) * 3);
   EXPECT_EQ(mesh->GenerateAdjacency(0, adjacency.data()), D3D_OK);
@@ -217,7 +203,7 @@ TEST_F(OptimizeTest, UnusedFacesAndVerticesAreDropped) {
 }
 
 TEST_F(OptimizeTest, Refusals) {
-  Ref<ID3DXMesh> mesh(MakeMesh(device.get(), Strip()));
+  Ref<ID3DXMesh> mesh(MakeMesh(device.get(), QuadGrid(4, 2)));
   std::vector<DWORD> adjacency = Adjacency(mesh.Get());
   Snapshot before = TakeSnapshot(mesh.Get());
   std::vector<DWORD> out(adjacency.size());
@@ -253,13 +239,13 @@ TEST_F(OptimizeTest, Refusals) {
   EXPECT_EQ(mesh->Optimize(kSort, nullptr, nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(result, nullptr);
 
-  Ref<ID3DXMesh> writeOnly(MakeMesh(device.get(), Strip(), D3DXMESH_MANAGED | D3DXMESH_VB_WRITEONLY));
+  Ref<ID3DXMesh> writeOnly(MakeMesh(device.get(), QuadGrid(4, 2), D3DXMESH_MANAGED | D3DXMESH_VB_WRITEONLY));
   EXPECT_EQ(writeOnly->OptimizeInplace(kSort, nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(writeOnly->Optimize(kSort, nullptr, nullptr, nullptr, nullptr, &result), D3DERR_INVALIDCALL);
 }
 
 TEST_F(OptimizeTest, WithoutAVertexCacheTheCacheOrderIsTheStripOrder) {
-  MeshData d = Strip(6, 3);
+  MeshData d = QuadGrid(6, 3);
   std::vector<DWORD> orders[2];
   for (int i = 0; i < 2; ++i) {
     Ref<ID3DXMesh> mesh(MakeMesh(device.get(), d));
@@ -281,14 +267,14 @@ TEST_F(OptimizeTest, WithoutAVertexCacheTheCacheOrderIsTheStripOrder) {
 
 TEST_F(OptimizeTest, StripOrderFollowsNeighbours) {
   // A single row of quads is a path 1-0-3-2-5-4 of faces: the strip runs from its first end.
-  Ref<ID3DXMesh> mesh(MakeMesh(device.get(), Strip(3, 1)));
+  Ref<ID3DXMesh> mesh(MakeMesh(device.get(), QuadGrid(3, 1)));
   std::vector<DWORD> adjacency = Adjacency(mesh.Get()), order(6);
   ASSERT_EQ(mesh->OptimizeInplace(kStrip, adjacency.data(), nullptr, order.data(), nullptr), D3D_OK);
   EXPECT_EQ(order, (std::vector<DWORD>{1, 0, 3, 2, 5, 4}));
 }
 
 TEST_F(OptimizeTest, AdjacencyOutInPlaceEqualsSeparate) {
-  MeshData d = Strip(5, 4);
+  MeshData d = QuadGrid(5, 4);
   d.attributes.assign(d.attributes.size(), 0);
   for (size_t f = 0; f < d.attributes.size(); f += 3) d.attributes[f] = 1;
   for (DWORD flags : {kSort, kCache, kStrip, kCompact}) {
@@ -382,11 +368,11 @@ TEST_F(OptimizeTest, AFailureAfterFacesMovedLeavesTheMeshAsItWas) {
     bool withTable;
     bool refuseAll;  // the source vertices cannot be read either: fails after the buffer has grown
   };
-  MeshData columns = Strip(4, 3);  // two ids in alternate columns: the vertices between them split
+  MeshData columns = QuadGrid(4, 3);  // two ids in alternate columns: the vertices between them split
   for (size_t f = 0; f < columns.attributes.size(); ++f) columns.attributes[f] = DWORD(f / 2 % 2);
   const Case cases[] = {{"attribute sort", Alternating(), kSort, false, false},
-                        {"vertex cache", Strip(4, 3), kCache, true, false},
-                        {"strips", Strip(4, 3), kStrip, true, false},
+                        {"vertex cache", QuadGrid(4, 3), kCache, true, false},
+                        {"strips", QuadGrid(4, 3), kStrip, true, false},
                         {"split, attribute sort", SharedCorner(), kSort, false, true},
                         {"split, vertex cache", columns, kCache, false, true}};
   for (const Case& c : cases) {
