@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,31 +13,9 @@
 #endif
 
 #include "d3dx/mesh/mesh_internal.h"
+#include "platform/system/unset_vector.h"
 
 namespace zentu {
-
-// An allocator that leaves the elements of a resize unset, for arrays written whole before they
-// are read: no pass of zeros over memory that is about to be filled anyway.
-template <class T>
-struct UnsetAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UnsetAllocator<U>;
-  };
-  UnsetAllocator() = default;
-  template <class U>
-  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-template <class T>
-using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 // How the faces and vertices of a mesh move in the first pass (split, compaction, attribute sort).
 // Face and vertex maps are whole permutations: dropped faces and vertices go after the kept ones,
